@@ -1,0 +1,1 @@
+// Box physics; see the headers of this directory.

@@ -1,0 +1,1 @@
+// Platform services; see the headers of this directory.

@@ -1,0 +1,1 @@
+// Game components; see the headers of this directory.
