@@ -1,0 +1,108 @@
+// The frame loop and the bookkeeping behind the component lifecycle.
+//
+// One frame, in order:
+//   1. input (the platform's hook)
+//   2. Start for components enabled since the last frame
+//   3. as many fixed steps as the scaled time owes (0.02 s each, bounded by
+//      the maximum frame time): FixedUpdate, then the physics hook (which
+//      steps the world and sends the contact and trigger callbacks)
+//   4. Start for components enabled during the fixed steps, then Update
+//   5. delayed calls, then routines
+//   6. LateUpdate
+//   7. deferred destruction, then a pending scene change
+//   8. drawing (the renderer's hook)
+// Everything runs on the one main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/MessageArg.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace velmora {
+
+class Component;
+class GameObject;
+struct MethodInfo;
+
+class Engine {
+ public:
+  // Puts the engine in its start state: no objects, time 0.
+  static void Init();
+  // Destroys every object (templates too) without lifecycle calls beyond
+  // OnDisable / OnDestroy of live components.
+  static void Shutdown();
+
+  // Runs one frame that took realDeltaSeconds of real time.
+  static void Tick(float realDeltaSeconds);
+
+  using Hook = std::function<void()>;
+  using StepHook = std::function<void(float)>;
+  static void SetInputHook(Hook h);
+  static void SetFixedStepHook(StepHook h);  // after FixedUpdate, once per fixed step
+  static void SetEndOfFrameHook(Hook h);     // after destruction and scene changes
+  static void SetRenderHook(Hook h);
+
+  // Live root objects, in creation order.
+  static const std::vector<GameObject*>& Roots();
+  static size_t LiveObjectCount();
+  static size_t UpdateListSize();
+  static int CurrentSceneHandle() { return currentScene_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend class SceneManager;
+  friend class ContentLoader;
+  friend void Destroy(Object*, float);
+  friend void DestroyImmediate(Object*);
+  friend void DontDestroyOnLoad(GameObject*);
+
+  // Lifecycle of components as objects are switched on and off.
+  static void ActivateTree(GameObject* root);     // root just became active in hierarchy
+  static void DeactivateTree(GameObject* root);   // root just became inactive in hierarchy
+  static void AwakeAndEnable(Component* c);
+  static void EnableComponent(Component* c);
+  static void DisableComponent(Component* c);
+  static void Register(Component* c);
+  static void Unregister(Component* c);
+
+  static void AddRoot(GameObject* g);
+  static void RemoveRoot(GameObject* g);
+  static void RequestDestroy(Object* o, float delay);
+  static void DestroyNow(Object* o);
+  static void DestroyObjectTree(GameObject* g);
+  static void DestroyComponentNow(Component* c);
+  static void ProcessDestroyQueue();
+  static void DestroySceneObjects(int keepScene);
+
+  // Delayed calls.
+  static void AddInvoke(Component* c, const MethodInfo* m, float delay, float rate);
+  static void CancelInvokes(const Component* c, std::string_view method, bool all);
+  static bool HasInvoke(const Component* c, std::string_view method, bool any);
+  static void RunInvokes();
+
+  // Routines.
+  static RoutineId StartRoutine(Component* owner, Routine r);
+  static RoutineId StartRoutineHandle(Component* owner, Routine::Handle h);
+  static void StopRoutine(RoutineId id);
+  static void StopRoutinesOf(const Component* owner);
+  static bool IsRoutineAlive(RoutineId id);
+  static void ResumeRoutine(size_t index);
+  static void RunRoutines();
+
+  static void RunStarts();
+  static void RunFixedStep();
+  static void CompactLists();
+
+  friend struct Routine::promise_type;
+  static int currentScene_;
+};
+
+}  // namespace velmora

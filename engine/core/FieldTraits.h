@@ -1,0 +1,159 @@
+// How each kind of component field is read from content and copied when an
+// object tree is copied. Readers for the basic kinds live with the content
+// loader, so this header stays free of the JSON library.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace velmora {
+
+class GameObject;
+class Component;
+class Transform;
+struct LoadContext;
+
+// Sets a reference field once the object it names has been built; false
+// (with a message) when the object lacks the wanted component.
+using RefAssign = bool (*)(void* refStorage, GameObject* target, std::string& error);
+
+// One value of a content file, with where it came from for error messages.
+class ContentReader {
+ public:
+  ContentReader(const void* json, LoadContext* ctx, std::string path)
+      : json_(json), ctx_(ctx), path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+  LoadContext* context() const { return ctx_; }
+
+  bool IsNull() const;
+  bool IsArray() const;
+  size_t Size() const;  // of an array
+  ContentReader At(size_t i) const;
+
+  bool Read(int& out) const;
+  bool Read(float& out) const;
+  bool Read(bool& out) const;
+  bool Read(std::string& out) const;
+  bool Read(Vector2& out) const;
+  bool Read(Vector3& out) const;
+  bool Read(Color& out) const;
+  // An enumeration given by one of its names or by its number.
+  bool ReadEnum(int& out, const char* const* names, size_t count) const;
+  // A reference: null, {"ref": "path/from/scene/root"} or {"template": "Name"}.
+  bool ReadRef(void* refStorage, RefAssign assign) const;
+
+  // Reports a content error at this value; always returns false.
+  bool Fail(const std::string& message) const;
+
+ private:
+  const void* json_;
+  LoadContext* ctx_;
+  std::string path_;
+};
+
+// Copies made by Instantiate: original object → its copy.
+class CloneMap {
+ public:
+  void Add(const Object* original, Object* copy) { map_[original] = copy; }
+  Object* Remap(Object* original) const {
+    auto it = map_.find(original);
+    return it == map_.end() ? original : it->second;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+// Names of an enumeration's values, in value order; specialise with
+// VELMORA_ENUM_NAMES to let content name enumeration values.
+template <class E>
+struct EnumNames {
+  static constexpr const char* const* names = nullptr;
+  static constexpr size_t count = 0;
+};
+
+#define VELMORA_ENUM_NAMES(E, ...)                                 \
+  template <>                                                      \
+  struct EnumNames<E> {                                            \
+    static constexpr const char* list[] = {__VA_ARGS__};           \
+    static constexpr const char* const* names = list;              \
+    static constexpr size_t count = sizeof(list) / sizeof(list[0]); \
+  }
+
+template <class V, class Enable = void>
+struct FieldTraits {
+  static bool Parse(const ContentReader& r, V& out) { return r.Read(out); }
+  static void Copy(const V& s, V& d, CloneMap&) { d = s; }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static bool Parse(const ContentReader& r, E& out) {
+    int v = 0;
+    if (!r.ReadEnum(v, EnumNames<E>::names, EnumNames<E>::count)) return false;
+    out = static_cast<E>(v);
+    return true;
+  }
+  static void Copy(const E& s, E& d, CloneMap&) { d = s; }
+};
+
+template <class T>
+struct RefAssigner {
+  static bool Assign(void* storage, GameObject* target, std::string& error);
+};
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static bool Parse(const ContentReader& r, Ref<T>& out) {
+    out = nullptr;
+    return r.ReadRef(&out, &RefAssigner<T>::Assign);
+  }
+  static void Copy(const Ref<T>& s, Ref<T>& d, CloneMap& m) {
+    d = static_cast<T*>(m.Remap(s.Get()));
+  }
+};
+
+template <class V>
+struct FieldTraits<std::vector<V>> {
+  static bool Parse(const ContentReader& r, std::vector<V>& out) {
+    if (r.IsNull()) {
+      out.clear();
+      return true;
+    }
+    if (!r.IsArray()) return r.Fail("expected an array");
+    // Sized before any element is read: references record where they are
+    // stored, so the storage must not move afterwards.
+    out.clear();
+    out.resize(r.Size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      if constexpr (std::is_same_v<V, bool>) {
+        bool b = false;
+        if (!FieldTraits<bool>::Parse(r.At(i), b)) return false;
+        out[i] = b;
+      } else {
+        if (!FieldTraits<V>::Parse(r.At(i), out[i])) return false;
+      }
+    }
+    return true;
+  }
+  static void Copy(const std::vector<V>& s, std::vector<V>& d, CloneMap& m) {
+    d.clear();
+    d.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      if constexpr (std::is_same_v<V, bool>) {
+        d[i] = s[i];
+      } else {
+        FieldTraits<V>::Copy(s[i], d[i], m);
+      }
+    }
+  }
+};
+
+}  // namespace velmora

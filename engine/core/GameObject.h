@@ -1,0 +1,217 @@
+// A scene object: a name, an active flag, a layer, a transform and the
+// components attached to it.
+//
+// Objects are either live (in a scene, receiving the lifecycle) or
+// templates (loaded from content, never updated, only copied). A template
+// and every object under it stay templates; copies of them are live.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/FieldTraits.h"
+#include "engine/core/Math.h"
+#include "engine/core/MessageArg.h"
+#include "engine/core/Object.h"
+
+namespace velmora {
+
+class Component;
+class Transform;
+struct TypeInfo;
+
+class GameObject final : public Object {
+ public:
+  // A new live, active object at the root of the current scene.
+  static GameObject* Create(std::string name);
+  // A new template object (content only; no lifecycle).
+  static GameObject* CreateTemplate(std::string name);
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  Transform* transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool value);
+
+  int layer() const { return layer_; }
+  void SetLayer(int layer) { layer_ = layer; }
+  bool isTemplate() const { return isTemplate_; }
+  // 0 for templates, kPersistentScene for objects kept across scene changes.
+  int sceneHandle() const;
+  static constexpr int kPersistentScene = 1;
+
+  template <class T>
+  T* AddComponent();
+  Component* AddComponent(const TypeInfo& type);
+
+  template <class T>
+  T* GetComponent() const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<Component*>& components() const { return components_; }
+  // Children as objects, in order (the same as transform()->GetChild(i)).
+  int childCount() const;
+  GameObject* childObject(int index) const;
+  GameObject* parentObject() const;
+
+  // Calls the method of that name on every component of this object that has one.
+  void SendMessage(std::string_view method, const MessageArg& arg = {}) const;
+  // Same, on this object and every descendant.
+  void BroadcastMessage(std::string_view method, const MessageArg& arg = {}) const;
+
+  // Engine-internal: building objects before they enter the world.
+  // A copy of the tree that is not yet placed anywhere and receives no
+  // lifecycle until it is activated; references inside it point at the copies.
+  static GameObject* CloneDetached(const GameObject* original, bool asTemplate);
+  void SetActiveSelfUnplaced(bool v) { activeSelf_ = v; }
+  void SetTemplateUnplaced(bool v) { isTemplate_ = v; }
+  // Puts an unplaced root into the current scene, switched off.
+  void PlaceInCurrentScene();
+
+  // First active live object of that name, searching the roots of every
+  // scene depth-first; a path with "/" is followed from a root.
+  static GameObject* Find(std::string_view name);
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  friend class ContentLoader;
+  friend class Component;
+  friend GameObject* Instantiate(const GameObject*, Transform*, bool);
+  friend GameObject* Instantiate(const GameObject*, Vector3, Quaternion, Transform*);
+  friend void DontDestroyOnLoad(GameObject*);
+  using ClonePairs = std::vector<std::pair<const Component*, Component*>>;
+  static GameObject* CloneTree(const GameObject* src, CloneMap& map, ClonePairs& pairs, bool asTemplate);
+  GameObject(std::string name, bool isTemplate);
+  ~GameObject() override;
+  void Attach(Component* c, const TypeInfo* type, uint32_t callbacks);
+
+  std::string name_;
+  Transform* transform_ = nullptr;
+  std::vector<Component*> components_;
+  int layer_ = 0;
+  int scene_ = 0;  // only meaningful on roots
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool isTemplate_ = false;
+};
+
+// Deep copy of an object tree, named "Name(Clone)", live and active as the
+// original is. References inside the copied tree are pointed at the copies.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                        bool instantiateInWorldSpace = false);
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
+// Copies the component's object and returns the matching component of the copy.
+template <class T>
+T* Instantiate(const T* component, Transform* parent = nullptr);
+
+// Destroys an object (with its children) or a component at the end of the
+// frame, or after a delay of game time.
+void Destroy(Object* object, float delaySeconds = 0);
+void DestroyImmediate(Object* object);
+// Keeps a root object (and its children) alive across scene changes.
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace velmora
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace velmora {
+
+template <class T>
+T* GameObject::AddComponent() {
+  T* c = new T();
+  Attach(c, TypeRegistry::Of<T>(), CallbackMaskOf<T>());
+  return c;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (int i = 0, n = childCount(); i < n; ++i) {
+    GameObject* g = childObject(i);
+    if (!includeInactive && !g->activeSelf_) continue;
+    if (T* t = g->GetComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeSelf_) return;
+  GetComponents<T>(out);
+  for (int i = 0, n = childCount(); i < n; ++i)
+    childObject(i)->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const GameObject* g = this; g; g = g->parentObject())
+    if (T* c = g->GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+T* Instantiate(const T* component, Transform* parent) {
+  if (!component) return nullptr;
+  const GameObject* src = component->gameObject();
+  // Find the index of the component among those of its type, so the copy's
+  // match is the same one.
+  int index = 0;
+  for (Component* c : src->components()) {
+    if (c == component) break;
+    if (dynamic_cast<T*>(c)) ++index;
+  }
+  GameObject* copy = Instantiate(src, parent);
+  for (Component* c : copy->components())
+    if (auto* t = dynamic_cast<T*>(c))
+      if (index-- == 0) return t;
+  return nullptr;
+}
+
+}  // namespace velmora
+
+namespace velmora {
+template <class T>
+bool RefAssigner<T>::Assign(void* storage, GameObject* target, std::string& error) {
+  auto& ref = *static_cast<Ref<T>*>(storage);
+  if (!target) {
+    ref = nullptr;
+    return true;
+  }
+  if constexpr (std::is_same_v<T, GameObject>) {
+    ref = target;
+  } else {
+    T* c = target->GetComponent<T>();
+    if (!c) {
+      const TypeInfo* t = TypeRegistry::Of<T>();
+      error = "object \"" + target->name() + "\" has no " + (t ? t->name : std::string("such")) +
+              " component";
+      return false;
+    }
+    ref = c;
+  }
+  return true;
+}
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#include "engine/core/TypeRegistry.h"
+
+namespace velmora {
+
+std::vector<std::unique_ptr<TypeInfo>> TypeRegistry::types_;
+
+TypeInfo& TypeRegistry::Add(std::string name) {
+  types_.push_back(std::make_unique<TypeInfo>());
+  types_.back()->name = std::move(name);
+  return *types_.back();
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) {
+  for (auto& t : types_)
+    if (t->name == name) return t.get();
+  return nullptr;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const FieldInfo& f : t->fields)
+      if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const MethodInfo& m : t->methods)
+      if (m.name == n) return &m;
+  return nullptr;
+}
+
+bool TypeInfo::IsA(const TypeInfo* other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == other) return true;
+  return false;
+}
+
+}  // namespace velmora

@@ -1,1 +1,0 @@
-// Platform services; see the headers of this directory.
