@@ -1,0 +1,131 @@
+#include "engine/platform/PreferenceStore.h"
+
+#include <cstdio>
+
+#include "engine/platform/AtomicFile.h"
+
+namespace velmora {
+
+bool PreferenceStore::Open(const std::filesystem::path& file) {
+  file_ = file;
+  values_.clear();
+  opened_ = true;
+  dirty_ = false;
+  mustNotReplace_ = false;
+  lastReportedError_.clear();
+
+  AtomicFile::RemoveStaleTemporaries(file_);
+
+  std::string bytes;
+  bool missing = false;
+  std::string error;
+  if (!AtomicFile::Read(file_, bytes, missing, error)) {
+    if (missing) return true;
+    mustNotReplace_ = true;
+    std::fprintf(stderr, "velmora: preferences: %s; starting with defaults and leaving the file as it is\n",
+                 error.c_str());
+    return false;
+  }
+  if (PreferenceFile::Parse(bytes, values_, error)) return true;
+
+  std::filesystem::path movedTo;
+  std::string moveError;
+  if (AtomicFile::MoveAside(file_, movedTo, moveError)) {
+    std::fprintf(stderr,
+                 "velmora: preferences: %s cannot be read (%s); kept as %s, starting with defaults\n",
+                 file_.c_str(), error.c_str(), movedTo.c_str());
+  } else {
+    mustNotReplace_ = true;
+    std::fprintf(stderr,
+                 "velmora: preferences: %s cannot be read (%s) and %s; starting with defaults, "
+                 "nothing will be saved over it\n",
+                 file_.c_str(), error.c_str(), moveError.c_str());
+  }
+  return false;
+}
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+  PreferenceValue entry;
+  entry.text = value;
+  Put(key, std::move(entry));
+  Notify(key, value, false);
+}
+
+void PreferenceStore::SetInt(const std::string& key, int32_t value) {
+  PreferenceValue entry;
+  entry.isInt = true;
+  entry.intValue = value;
+  Put(key, std::move(entry));
+  Notify(key, std::to_string(value), false);
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || it->second.isInt) return defaultValue;
+  return it->second.text;
+}
+
+int32_t PreferenceStore::GetInt(const std::string& key, int32_t defaultValue) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->second.isInt) return defaultValue;
+  return it->second.intValue;
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+  if (values_.erase(key) != 0) dirty_ = true;
+  Notify(key, "", true);
+}
+
+void PreferenceStore::DeleteAll() {
+  PreferenceFile::Entries removed;
+  removed.swap(values_);
+  if (!removed.empty()) dirty_ = true;
+  for (const auto& entry : removed) Notify(entry.first, "", true);
+}
+
+bool PreferenceStore::Save() {
+  if (!opened_) {
+    ReportSaveError("Save called before Open");
+    return false;
+  }
+  if (mustNotReplace_) {
+    ReportSaveError(file_.string() + " could not be read and is kept as it is; not saving over it");
+    return false;
+  }
+  if (!dirty_) return true;
+  std::string error;
+  if (!AtomicFile::Write(file_, PreferenceFile::Format(values_), error)) {
+    ReportSaveError(error);
+    return false;
+  }
+  dirty_ = false;
+  lastReportedError_.clear();
+  return true;
+}
+
+void PreferenceStore::Put(const std::string& key, PreferenceValue value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(key, std::move(value));
+    dirty_ = true;
+  } else if (!(it->second == value)) {
+    it->second = std::move(value);
+    dirty_ = true;
+  }
+}
+
+void PreferenceStore::Notify(const std::string& key, const std::string& value, bool deleted) const {
+  if (observer_) observer_(key, value, deleted);
+}
+
+// The game saves after every change, so a disk that stays full would repeat
+// the same line at every write; one line per distinct error is enough.
+void PreferenceStore::ReportSaveError(const std::string& error) {
+  if (error == lastReportedError_) return;
+  lastReportedError_ = error;
+  std::fprintf(stderr, "velmora: preferences: save failed: %s\n", error.c_str());
+}
+
+}  // namespace velmora
