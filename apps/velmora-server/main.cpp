@@ -1,0 +1,96 @@
+// velmora-server: runs the score service standalone, or edits its store.
+//   velmora-server --listen 127.0.0.1:8080 --db sqlite:/var/lib/velmora/scores.db
+//   velmora-server load-goals goals.json --db sqlite:/var/lib/velmora/scores.db
+//   velmora-server print-goals > goals.json
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "server/GoalTables.h"
+#include "server/ScoreService.h"
+
+int main(int argc, char** argv) {
+  velmora::ScoreServiceConfig config;
+  config.listen = "127.0.0.1:8080";
+  config.db = "sqlite:velmora-scores.db";
+  bool noRateLimit = false;
+  bool quiet = false;
+
+  CLI::App app{"Velmora score service"};
+  app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
+      ->capture_default_str();
+  app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
+  app.add_option("--threads", config.threads, "worker threads, one connection each")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4096));
+  app.add_option("--keep-alive", config.keepAliveRequests, "requests per connection")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--address-rate", config.addressRate,
+                 "requests per second per client address (0 lifts it)")
+      ->capture_default_str();
+  app.add_option("--address-burst", config.addressBurst, "burst per client address")
+      ->capture_default_str();
+  app.add_option("--device-rate", config.deviceRate,
+                 "score posts per second per device (0 lifts it)")
+      ->capture_default_str();
+  app.add_option("--device-burst", config.deviceBurst, "burst per device")->capture_default_str();
+  app.add_flag("--no-rate-limit", noRateLimit, "lift both rate limits (load tests)");
+  app.add_option("--max-limit", config.maxLimit, "largest ranking length served")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 10000));
+  app.add_flag("--quiet", quiet, "no request log lines");
+
+  std::string goalsFile;
+  CLI::App* loadGoals =
+      app.add_subcommand("load-goals", "replace the mission and challenge tables from a file");
+  loadGoals->add_option("file", goalsFile, "goals file (JSON)")->required();
+  CLI::App* printGoals = app.add_subcommand("print-goals", "print the built-in goals file");
+  app.require_subcommand(0, 1);
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (*printGoals) {
+    std::fputs(velmora::GoalTables::DefaultJson().c_str(), stdout);
+    return 0;
+  }
+  std::string error;
+  if (*loadGoals) {
+    if (!velmora::ScoreService::LoadGoalsFile(config.db, goalsFile, error)) {
+      std::fprintf(stderr, "velmora-server: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "velmora-server: goals loaded from %s\n", goalsFile.c_str());
+    return 0;
+  }
+
+  if (noRateLimit) {
+    config.addressRate = 0;
+    config.deviceRate = 0;
+  }
+  config.logRequests = !quiet;
+
+  // Block the stop signals before any thread starts so that all inherit the
+  // mask and only sigwait below sees them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  velmora::ScoreService service;
+  if (!service.Start(config, error)) {
+    std::fprintf(stderr, "velmora-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\"}\n",
+               service.BaseAddress().c_str());
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::fprintf(stderr, "{\"event\":\"stopping\",\"signal\":%d}\n", signal);
+  service.Stop();
+  std::fprintf(stderr, "{\"event\":\"stopped\"}\n");
+  return 0;
+}
