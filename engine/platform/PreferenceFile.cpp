@@ -292,7 +292,7 @@ bool PreferenceFile::Parse(std::string_view bytes, Entries& entries, std::string
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
     if (expect == Expect::header) {
-      if (line != kHeader) return fail(lineNumber, "expected the header \"" + std::string(kHeader) + "\"");
+      if (TrimBlanks(line) != kHeader) return fail(lineNumber, "expected the header \"" + std::string(kHeader) + "\"");
       expect = Expect::entries;
       continue;
     }

@@ -1,1 +1,0 @@
-// Box physics; see the headers of this directory.
