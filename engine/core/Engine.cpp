@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -162,6 +163,7 @@ void Engine::Tick(float realDeltaSeconds) {
   }
   ProcessDestroyQueue();
   CompactLists();
+  Input::EndFrame();
   if (s.endOfFrameHook) s.endOfFrameHook();
   if (s.renderHook) s.renderHook();
 }

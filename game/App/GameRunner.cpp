@@ -1,0 +1,226 @@
+#include "game/App/GameRunner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/ContentLoader.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/platform/Settings.h"
+#include "game/App/InputScript.h"
+#include "game/GameTypes.h"
+#include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/ModulesState.h"
+#include "game/Scripts/Generals/SaveLoadData.h"
+
+namespace velmora {
+
+namespace {
+
+// A headless run that names no clock starts at this fixed instant, so that
+// its date stamps, and so its trace, repeat exactly.
+constexpr const char* kHeadlessClock = "2026-01-01T12:00:00";
+
+PreferenceStore& Store() {
+  static PreferenceStore store;
+  return store;
+}
+
+std::unique_ptr<InputScript> scriptHolder;
+
+bool LoadBuild(const std::string& contentDir, std::string& error) {
+  std::string file = contentDir + "/build.json";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "content error: " + file + ": cannot be read";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  auto fail = [&](const std::string& where, const std::string& what) {
+    error = "content error: " + file + ": " + where + ": " + what;
+    return false;
+  };
+  if (j.is_discarded() || !j.is_object()) return fail("/", "not valid JSON");
+  if (!j.contains("layers") || !j["layers"].is_array()) return fail("/layers", "expected a list of layer names");
+  std::vector<std::string> layers;
+  for (auto& l : j["layers"]) {
+    if (!l.is_string()) return fail("/layers", "expected a list of layer names");
+    layers.push_back(l.get<std::string>());
+  }
+  if (layers.size() > size_t(LayerMask::kMaxLayers)) return fail("/layers", "at most 32 layers");
+  LayerMask::SetNames(layers);
+  if (!j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty())
+    return fail("/scenes", "expected the scenes of the build");
+  std::vector<std::string> names;
+  for (size_t i = 0; i < j["scenes"].size(); ++i) {
+    const auto& s = j["scenes"][i];
+    std::string where = "/scenes/" + std::to_string(i);
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+        !s["file"].is_string())
+      return fail(where, "expected {\"name\": ..., \"file\": ...}");
+    names.push_back(s["name"].get<std::string>());
+  }
+  // Templates first: scenes place them.
+  if (!ContentLoader::LoadTemplates(contentDir + "/templates", error)) return false;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!ContentLoader::AddScene(names[i], contentDir + "/" + j["scenes"][i]["file"].get<std::string>(), error))
+      return false;
+  SceneManager::SetBuildList(names);
+  return true;
+}
+
+std::string Hex(uint64_t v) {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+}  // namespace
+
+bool GameRunner::Start(const RunOptions& o, std::string& error) {
+  options_ = o;
+  if (options_.contentDir.empty()) options_.contentDir = VELMORA_CONTENT_DIR;
+  if (options_.fps <= 0) {
+    error = "--fps must be at least 1";
+    return false;
+  }
+  Engine::Init();
+  Settings::Load();
+  if (!options_.dataDir.empty()) DataPaths::SetDataDirectoryOverride(options_.dataDir);
+  Device::SetHeadless(options_.headless);
+  if (!options_.systemLanguage.empty()) Device::SetSystemLanguageOverride(options_.systemLanguage);
+  std::string deviceId = options_.deviceId;
+  if (deviceId.empty() && options_.headless) {
+    // Reproducible headless runs: the device is named by the seed.
+    deviceId = Hex(options_.seed * 0x9E3779B97F4A7C15ULL + 0x5851F42D4C957F2DULL) + "0000000000000000";
+  }
+  if (!deviceId.empty()) Device::SetDeviceIdOverride(deviceId);
+  std::string clock = options_.now.empty() && options_.headless ? kHeadlessClock : options_.now;
+  if (!clock.empty()) {
+    DateTime start;
+    if (!ParseIso8601(clock, start)) {
+      error = "--now: \"" + clock + "\" is not a date and time like 2026-12-23T10:00:00";
+      return false;
+    }
+    Device::SetClockOverride(start);
+    Device::SetElapsedSecondsSource([] { return Time::unscaledTimeAsDouble(); });
+  }
+  Random::InitState(options_.seed);
+
+  if (!options_.traceFile.empty() && !Trace::Open(options_.traceFile)) {
+    error = "--trace: cannot write " + options_.traceFile;
+    return false;
+  }
+  if (!options_.scriptFile.empty()) {
+    scriptHolder = std::make_unique<InputScript>();
+    if (!scriptHolder->Load(options_.scriptFile, error)) return false;
+    script_ = scriptHolder.get();
+  }
+
+  Store().Open(DataPaths::PreferencesFile());
+  Store().SetObserver([](const std::string& key, const std::string& value, bool deleted) {
+    if (deleted) {
+      Trace::EventRaw("pref", {{"key", "\"" + key + "\""}, {"deleted", "true"}});
+    } else {
+      Trace::Event("pref", {{"key", key}, {"value", value}});
+    }
+  });
+  SaveLoadData::SetPrefs(&Store());
+  SaveLoadData::khoaBiMat = SaveLoadData::DefaultKey();
+  std::string server = options_.server.empty() ? Settings::Get("server_url", "") : options_.server;
+  Modules::SetScoreServerBase(server);
+
+  RegisterGameTypes();
+  if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
+  if (!LoadBuild(options_.contentDir, error)) return false;
+
+  SceneManager::SetSceneLoadedListener([](const std::string& name) { Trace::Event("scene", {{"name", name}}); });
+  if (options_.headless) {
+    Screen::width = 480;
+    Screen::height = 800;
+  }
+  if (!options_.startScene.empty()) {
+    if (!ContentLoader::HasScene(options_.startScene)) {
+      error = "--start-scene: no scene \"" + options_.startScene + "\" in the build";
+      return false;
+    }
+    SceneManager::LoadScene(options_.startScene);
+  } else {
+    SceneManager::LoadScene(0);
+  }
+  Engine::SetEndOfFrameHook([this] {
+    std::string e;
+    if (!SceneManager::ProcessPendingLoad(e)) failure_ = e;
+  });
+  if (!SceneManager::ProcessPendingLoad(error)) return false;
+  TraceStatus();
+  return true;
+}
+
+void GameRunner::TraceStatus() {
+  int s = int(Modules::statusGame);
+  if (s != lastStatus_) {
+    lastStatus_ = s;
+    Trace::Event("status", {{"value", StatusGameName(Modules::statusGame)}});
+  }
+}
+
+void GameRunner::Frame(double frameSeconds) {
+  if (script_) {
+    double now = Time::unscaledTimeAsDouble() + frameSeconds;
+    script_->FeedDue(now, Modules::KTCScenes, Vector2(float(Screen::width), float(Screen::height)),
+                     [](const std::string& path) {
+                       GameObject* g = GameObject::Find(path);
+                       Trace::Event("click", {{"path", path}, {"found", g ? "yes" : "no"}});
+                       if (g) g->SendMessage("OnPointerClick");
+                     });
+  }
+  Engine::Tick(float(frameSeconds));
+  TraceStatus();
+  if (Trace::enabled() && Time::timeAsDouble() + 1e-9 >= nextHashTime_) {
+    while (nextHashTime_ <= Time::timeAsDouble() + 1e-9) nextHashTime_ += 1.0;
+    Trace::Event("hash", {{"run", Hex(ModulesState::RunFieldsHash())}});
+  }
+}
+
+bool GameRunner::quitRequested() const { return Device::QuitRequested(); }
+
+int GameRunner::RunHeadless() {
+  const double dt = 1.0 / options_.fps;
+  int64_t frames = options_.frames;
+  if (frames <= 0 && options_.seconds > 0) frames = int64_t(options_.seconds * options_.fps + 0.5);
+  for (int64_t i = 0; frames <= 0 || i < frames; ++i) {
+    Frame(dt);
+    if (!failure_.empty()) {
+      std::fprintf(stderr, "%s\n", failure_.c_str());
+      return 1;
+    }
+    if (quitRequested()) break;
+  }
+  return 0;
+}
+
+void GameRunner::Finish() {
+  if (options_.dumpState) std::printf("%s\n", ModulesState::Dump().c_str());
+  std::fflush(stdout);
+  Trace::Close();
+  Engine::Shutdown();
+}
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+// Starts the game and runs its frames: in a window (the renderer's
+// platform loop drives Frame()) or headless at a fixed frame time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+struct RunOptions {
+  bool headless = false;
+  std::string contentDir;  // empty: the content the build was made with
+  std::string dataDir;     // empty: the user data directory
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  int fps = 60;
+  double seconds = 0;  // 0 with frames 0: run until quit
+  int64_t frames = 0;
+  std::string scriptFile;
+  std::string traceFile;
+  bool dumpState = false;
+  std::string systemLanguage;
+  std::string deviceId;
+  std::string now;  // ISO-8601 device clock start
+  std::string startScene;
+  std::string server;  // score-server base address
+};
+
+class GameRunner {
+ public:
+  // Loads settings, saved data and content and opens the first scene.
+  // False with one clear message when anything is broken.
+  bool Start(const RunOptions& options, std::string& error);
+  // One frame of frameSeconds real time.
+  void Frame(double frameSeconds);
+  // Runs headless frames until the duration, a quit request or a content
+  // failure; returns the process exit code.
+  int RunHeadless();
+  // Ends the run: dumps the state if asked, closes the trace.
+  void Finish();
+
+  bool quitRequested() const;
+  const std::string& failure() const { return failure_; }
+
+ private:
+  void TraceStatus();
+  RunOptions options_;
+  class InputScript* script_ = nullptr;
+  int lastStatus_ = -1;
+  double nextHashTime_ = 1.0;
+  std::string failure_;
+};
+
+}  // namespace velmora
