@@ -402,6 +402,12 @@ bool ScoreService::Start(const ScoreServiceConfig& config, std::string& error) {
   impl->server = std::make_unique<httplib::Server>();
   int threads = std::max(1, config.threads);
   impl->server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  // The library's default sets SO_REUSEPORT, which would let a second
+  // service bind the same port and silently take half of its requests.
+  impl->server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   impl->server->set_payload_max_length(kMaxBody);
   impl->server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, config.keepAliveRequests)));
   impl->server->set_keep_alive_timeout(2);

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <thread>
+
+#include "server/GoalTables.h"
+#include "server/SqliteMigrations.h"
+#include "tests/server/ServiceFixture.h"
+
+namespace velmora::test {
+namespace {
+
+class StoreLifecycle : public ServiceFixture {
+ protected:
+  std::string DbPath() const { return (dir / "scores.db").string(); }
+
+  sqlite3* OpenRaw() {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+  }
+
+  static std::int64_t QueryInt(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+    std::int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return v;
+  }
+
+  Reply Mission() { return Post("/GetMissions.php", {{"table", "MissionsPellor"}}); }
+  Reply Challenge() { return Post("/GetChallenge.php", {{"table", "ChallengePellor"}}); }
+};
+
+TEST_F(StoreLifecycle, AnOlderFileIsMigratedAndKeepsItsPlayers) {
+  sqlite3* db = OpenRaw();
+  std::string error;
+  ASSERT_TRUE(SqliteMigrations::Apply(db, GoalTables::Default(), error, 1)) << error;
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO players (id_user, name, avatar, country, score, reached_at,"
+                         " created_at, updated_at) VALUES ('old', 'Oldtimer', 'Null', 'DE', 4321,"
+                         " 1, 1, 1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  StartService();
+  EXPECT_EQ(Country("DE").body, "Oldtimer;Null;4321");
+  EXPECT_EQ(Multiplayer().body, "null");
+  EXPECT_EQ(PostScore("old", "Oldtimer", 10, "DE", 2).body, "Done");
+  EXPECT_EQ(Multiplayer().body, "Oldtimer;Null;2");
+  EXPECT_EQ(Country("DE").body, "Oldtimer;Null;4321");
+  EXPECT_NE(Mission().body, "null");
+
+  db = OpenRaw();
+  EXPECT_EQ(QueryInt(db, "PRAGMA user_version;"), SqliteMigrations::LatestVersion());
+  EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM missions;"),
+            static_cast<std::int64_t>(GoalTables::Default().missions.size()));
+  sqlite3_close(db);
+}
+
+TEST_F(StoreLifecycle, AFileFromANewerServerIsRefusedUntouched) {
+  sqlite3* db = OpenRaw();
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::string error;
+  EXPECT_FALSE(service.Start(config, error));
+  EXPECT_NE(error.find("schema version 99 is newer"), std::string::npos) << error;
+  db = OpenRaw();
+  EXPECT_EQ(QueryInt(db, "PRAGMA user_version;"), 99);
+  sqlite3_close(db);
+}
+
+TEST_F(StoreLifecycle, StartRefusesBadSettingsClearly) {
+  StartService();
+  const std::string taken = Numbered("127.0.0.1:", service.Port());
+  const std::string otherDb = "sqlite:" + (dir / "other.db").string();
+  struct Case {
+    std::string listen;
+    std::string db;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"localhost", config.db, "listen address must be HOST:PORT"},
+      {"127.0.0.1:99999", config.db, "listen port must be 0 to 65535"},
+      {"127.0.0.1:0", "postgres://db/scores", "database must be sqlite:PATH"},
+      {"127.0.0.1:0", "sqlite:", "database must be sqlite:PATH"},
+      {taken, otherDb, "cannot listen on"},
+  };
+  for (const Case& c : cases) {
+    ScoreService other;
+    ScoreServiceConfig bad = config;
+    bad.listen = c.listen;
+    bad.db = c.db;
+    std::string error;
+    EXPECT_FALSE(other.Start(bad, error)) << c.listen << " " << c.db;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST_F(StoreLifecycle, LoadedGoalsReachARunningServiceAndABadFileChangesNothing) {
+  StartService();
+  const std::string path = (dir / "goals.json").string();
+  std::ofstream(path) << R"({"missionKinds": ["cup"],
+    "missions": [{"id": "X1", "kind": 0, "count": 3, "reward": "scoreBoosters", "amount": 1}],
+    "challenges": [{"id": "Y1", "word": "GO", "reward": "keys", "min": 1, "max": 1}]})";
+  std::string error;
+  ASSERT_TRUE(ScoreService::LoadGoalsFile(config.db, path, error)) << error;
+  EXPECT_EQ(Mission().body, "X1;2024-03-01;0;3;4;1");
+  EXPECT_EQ(Challenge().body, "Y1;2024-03-01;GO;1;1,1");
+
+  std::ofstream(path) << R"({"missionKinds": ["cup"], "missions": [{"id": "X2"}], "challenges": []})";
+  EXPECT_FALSE(ScoreService::LoadGoalsFile(config.db, path, error));
+  EXPECT_NE(error.find("mission 1"), std::string::npos) << error;
+  EXPECT_FALSE(ScoreService::LoadGoalsFile(config.db, (dir / "missing.json").string(), error));
+  EXPECT_EQ(Mission().body, "X1;2024-03-01;0;3;4;1");
+
+  // Empty tables: no goal today, which the game shows as "no missions".
+  std::ofstream(path) << R"({"missionKinds": ["cup"], "missions": [], "challenges": []})";
+  ASSERT_TRUE(ScoreService::LoadGoalsFile(config.db, path, error)) << error;
+  EXPECT_EQ(Mission().body, "null");
+  EXPECT_EQ(Challenge().body, "null");
+}
+
+TEST_F(StoreLifecycle, StopUnderLoadKeepsEveryAnsweredPost) {
+  config.logRequests = false;
+  StartService();
+  constexpr int kThreads = 8;
+  std::vector<std::vector<std::string>> done(kThreads);
+  std::atomic<bool> stopped{false};
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < 2000 && !stopped; ++i) {
+        std::string id = Numbered(Numbered("t", t) + "-", i);
+        if (PostScore(id, "P", i).body == "Done") done[t].push_back(id);
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  service.Stop();
+  stopped = true;
+  for (auto& p : posters) p.join();
+  EXPECT_FALSE(service.Running());
+
+  sqlite3* db = OpenRaw();
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM players WHERE id_user = ?1;", -1, &st,
+                               nullptr),
+            SQLITE_OK);
+  std::size_t answered = 0;
+  for (const auto& ids : done) {
+    for (const std::string& id : ids) {
+      ++answered;
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      EXPECT_EQ(sqlite3_column_int(st, 0), 1) << id << " was answered Done but not kept";
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_GT(answered, 0u);
+  // The file opens again as it was left.
+  StartService();
+  EXPECT_NE(World("1").body, "null");
+}
+
+}  // namespace
+}  // namespace velmora::test
