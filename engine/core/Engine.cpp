@@ -62,7 +62,6 @@ struct State {
   double fixedAccumulator = 0;
   Engine::Hook inputHook, endOfFrameHook, renderHook;
   Engine::StepHook fixedStepHook;
-  size_t liveObjects = 0;
 };
 
 State& S() {
@@ -115,7 +114,7 @@ void Engine::SetFixedStepHook(StepHook h) { S().fixedStepHook = std::move(h); }
 void Engine::SetEndOfFrameHook(Hook h) { S().endOfFrameHook = std::move(h); }
 void Engine::SetRenderHook(Hook h) { S().renderHook = std::move(h); }
 const std::vector<GameObject*>& Engine::Roots() { return S().roots; }
-size_t Engine::LiveObjectCount() { return S().liveObjects; }
+size_t Engine::LiveObjectCount() { return GameObject::Count(); }
 size_t Engine::UpdateListSize() { return S().update.items.size(); }
 
 // ---------------------------------------------------------------- frame

@@ -12,9 +12,11 @@ GameObject::GameObject(std::string name, bool isTemplate) : name_(std::move(name
   transform_->gameObject_ = this;
   transform_->type_ = TypeRegistry::Of<Transform>();
   components_.push_back(transform_);
+  ++count_;
 }
 
 GameObject::~GameObject() {
+  --count_;
   for (Component* c : components_) delete c;
 }
 

@@ -88,6 +88,8 @@ class GameObject final : public Object {
   // First active live object of that name, searching the roots of every
   // scene depth-first; a path with "/" is followed from a root.
   static GameObject* Find(std::string_view name);
+  // Objects that exist now, live and templates.
+  static size_t Count() { return count_; }
 
  private:
   friend class Engine;
@@ -111,6 +113,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
+  static inline size_t count_ = 0;
 };
 
 // Deep copy of an object tree, named "Name(Clone)", live and active as the
