@@ -1,1 +1,0 @@
-// Game components; see the headers of this directory.
