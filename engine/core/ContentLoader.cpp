@@ -196,11 +196,17 @@ bool ContentReader::ReadEnum(int& out, const char* const* names, size_t count) c
   return Fail(names ? "expected the name of a value" : "expected an integer");
 }
 
-bool ContentReader::ReadRef(void* storage, RefAssign assign) const {
+bool ContentReader::ReadRef(void* storage, RefAssign assign, AssetAssign assetAssign) const {
   const json& j = J(json_);
   if (j.is_null()) return true;
+  if (j.is_object() && j.size() == 1 && j.contains("asset")) {
+    if (!j["asset"].is_string()) return Fail("expected an asset name");
+    std::string name = j["asset"].get<std::string>();
+    if (!assetAssign(storage, name)) return Fail("no asset \"" + name + "\" of this kind");
+    return true;
+  }
   if (!j.is_object() || j.size() != 1 || !(j.contains("ref") || j.contains("template")))
-    return Fail("expected null, {\"ref\": \"path\"} or {\"template\": \"Name\"}");
+    return Fail("expected null, {\"ref\": \"path\"}, {\"template\": \"Name\"} or {\"asset\": \"Name\"}");
   bool isTemplate = j.contains("template");
   const json& v = isTemplate ? j["template"] : j["ref"];
   if (!v.is_string() || v.get<std::string>().empty()) return Fail("expected a non-empty name");

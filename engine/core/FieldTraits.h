@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -22,6 +24,9 @@ struct LoadContext;
 // Sets a reference field once the object it names has been built; false
 // (with a message) when the object lacks the wanted component.
 using RefAssign = bool (*)(void* refStorage, GameObject* target, std::string& error);
+// Sets a reference field to a named asset of the field's type; false when
+// there is no such asset.
+using AssetAssign = bool (*)(void* refStorage, std::string_view name);
 
 // One value of a content file, with where it came from for error messages.
 class ContentReader {
@@ -46,8 +51,9 @@ class ContentReader {
   bool Read(Color& out) const;
   // An enumeration given by one of its names or by its number.
   bool ReadEnum(int& out, const char* const* names, size_t count) const;
-  // A reference: null, {"ref": "path/from/scene/root"} or {"template": "Name"}.
-  bool ReadRef(void* refStorage, RefAssign assign) const;
+  // A reference: null, {"ref": "path/from/scene/root"}, {"template": "Name"}
+  // or {"asset": "Name"}.
+  bool ReadRef(void* refStorage, RefAssign assign, AssetAssign assetAssign) const;
 
   // Reports a content error at this value; always returns false.
   bool Fail(const std::string& message) const;
@@ -107,13 +113,18 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct RefAssigner {
   static bool Assign(void* storage, GameObject* target, std::string& error);
+  static bool AssignAsset(void* storage, std::string_view name) {
+    T* a = Assets::Find<T>(name);
+    *static_cast<Ref<T>*>(storage) = a;
+    return a != nullptr;
+  }
 };
 
 template <class T>
 struct FieldTraits<Ref<T>> {
   static bool Parse(const ContentReader& r, Ref<T>& out) {
     out = nullptr;
-    return r.ReadRef(&out, &RefAssigner<T>::Assign);
+    return r.ReadRef(&out, &RefAssigner<T>::Assign, &RefAssigner<T>::AssignAsset);
   }
   static void Copy(const Ref<T>& s, Ref<T>& d, CloneMap& m) {
     d = static_cast<T*>(m.Remap(s.Get()));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assets.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -23,18 +24,24 @@ namespace {
 
 std::vector<std::string> events;
 
+struct Palette final : Object {
+  Color color;
+};
+
 class Recorder : public Component {
  public:
   std::string tag = "r";
   int counter = 0;
   Ref<GameObject> other;
   std::vector<Ref<Recorder>> friends;
+  Ref<Palette> palette;
 
   static void Reflect(TypeBuilder<Recorder>& t) {
     t.Field<&Recorder::tag>("tag");
     t.Field<&Recorder::counter>("counter");
     t.Field<&Recorder::other>("other");
     t.Field<&Recorder::friends>("friends");
+    t.Field<&Recorder::palette>("palette");
     t.Method<&Recorder::Ping>("Ping");
     t.Method<&Recorder::Add>("Add");
     t.Method<&Recorder::Bump>("Bump");
@@ -334,6 +341,19 @@ TEST_F(EngineTest, SceneObjectsWakeTogetherAndPersistentOnesSurviveSceneChanges)
   EXPECT_NE(GameObject::Find("C"), nullptr);
   EXPECT_EQ(SceneManager::activeSceneBuildIndex(), 1);
   fs::remove_all(dir);
+}
+
+TEST_F(EngineTest, FieldsNameAssetsOfTheirType) {
+  Palette* red = Assets::Add("Red", std::make_unique<Palette>());
+  std::string err;
+  std::vector<GameObject*> roots;
+  ASSERT_TRUE(ContentLoader::BuildSceneFromText("s.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Recorder", "palette": {"asset": "Red"}}]}]})", err, &roots)) << err;
+  EXPECT_EQ(roots.at(0)->GetComponent<Recorder>()->palette.Get(), red);
+  EXPECT_FALSE(ContentLoader::BuildSceneFromText("s.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Recorder", "palette": {"asset": "Blue"}}]}]})", err));
+  EXPECT_NE(err.find("/objects/0/components/0/palette: no asset \"Blue\""), std::string::npos) << err;
+  Assets::Clear();
 }
 
 TEST_F(EngineTest, BrokenContentNamesTheFileAndThePlace) {
