@@ -404,10 +404,15 @@ bool ScoreService::Start(const ScoreServiceConfig& config, std::string& error) {
   impl->server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   // The library's default sets SO_REUSEPORT, which would let a second
   // service bind the same port and silently take half of its requests.
-  impl->server->set_socket_options([](socket_t sock) {
+  socket_t listenSocket = INVALID_SOCKET;
+  impl->server->set_socket_options([&listenSocket](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenSocket = sock;
   });
+  // Headers and body go out in separate writes; with Nagle on, every reply
+  // on a kept-alive connection would wait for the client's delayed ACK.
+  impl->server->set_tcp_nodelay(true);
   impl->server->set_payload_max_length(kMaxBody);
   impl->server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, config.keepAliveRequests)));
   impl->server->set_keep_alive_timeout(2);
@@ -425,6 +430,10 @@ bool ScoreService::Start(const ScoreServiceConfig& config, std::string& error) {
     error = "cannot listen on " + config.listen;
     return false;
   }
+  // The library listens with a backlog of 5; a burst of clients connecting at
+  // once would see dropped SYNs and one-second retries. Listening again on
+  // the bound socket raises the backlog.
+  if (listenSocket != INVALID_SOCKET) ::listen(listenSocket, SOMAXCONN);
   httplib::Server* server = impl->server.get();
   impl->listener = std::thread([server] { server->listen_after_bind(); });
   // Stop() before the accept loop runs would be lost, so wait for it.

@@ -71,6 +71,9 @@ enum Ranking { kWorld = 0, kCountry = 1, kMultiplayer = 2 };
 
 struct SqliteScoreStore::WriterStatements {
   SqliteStatement upsert;
+  SqliteStatement savepoint;
+  SqliteStatement rollbackTo;
+  SqliteStatement release;
 };
 
 struct SqliteScoreStore::Reader {
@@ -110,17 +113,32 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path
       return nullptr;
     }
   }
+  // The writer touches random pages of the player indexes, so it keeps them
+  // in a large cache. It never checkpoints itself: a checkpoint copies and
+  // syncs the file, and doing that inside a commit would stall every post
+  // waiting on it. The checkpoint thread does it beside the writer instead.
+  std::string ignored;
+  Exec(store->writer_, "PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 4096;", ignored);
   if (!SqliteMigrations::Apply(store->writer_, defaults, error)) {
     error = path + ": " + error;
     return nullptr;
   }
   store->writerStatements_ = std::make_unique<WriterStatements>();
   store->writerStatements_->upsert = SqliteStatement(store->writer_, kUpsert);
-  if (!store->writerStatements_->upsert.Ok()) {
+  store->writerStatements_->savepoint = SqliteStatement(store->writer_, "SAVEPOINT post;");
+  store->writerStatements_->rollbackTo = SqliteStatement(store->writer_, "ROLLBACK TO post;");
+  store->writerStatements_->release = SqliteStatement(store->writer_, "RELEASE post;");
+  if (!store->writerStatements_->upsert.Ok() || !store->writerStatements_->savepoint.Ok() ||
+      !store->writerStatements_->rollbackTo.Ok() || !store->writerStatements_->release.Ok()) {
     error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(store->writer_);
     return nullptr;
   }
+  if (!OpenConnection(path, store->checkpointer_, error)) {
+    error = "cannot open " + path + ": " + error;
+    return nullptr;
+  }
   store->writerThread_ = std::thread([s = store.get()] { s->WriterLoop(); });
+  store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
   return store;
 }
 
@@ -130,10 +148,26 @@ SqliteScoreStore::~SqliteScoreStore() {
     stopping_ = true;
   }
   queueCv_.notify_all();
+  checkpointCv_.notify_all();
   if (writerThread_.joinable()) writerThread_.join();
+  if (checkpointThread_.joinable()) checkpointThread_.join();
   idle_.clear();
   writerStatements_.reset();
+  sqlite3_close_v2(checkpointer_);
+  // The last connection to close checkpoints what is left and removes the WAL.
   sqlite3_close_v2(writer_);
+}
+
+void SqliteScoreStore::CheckpointLoop() {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  while (!stopping_) {
+    checkpointCv_.wait_for(lock, std::chrono::milliseconds(100));
+    if (stopping_) break;
+    lock.unlock();
+    // PASSIVE copies what no reader still needs and never blocks the writer.
+    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
 }
 
 bool SqliteScoreStore::RunWrite(std::function<bool(std::string&)> work, std::string& error) {
@@ -168,14 +202,19 @@ void SqliteScoreStore::WriterLoop() {
       }
     }
     std::string error;
+    WriterStatements& ws = *writerStatements_;
     bool began = Exec(writer_, "BEGIN IMMEDIATE;", error);
     if (began) {
       for (Job* job : batch) {
-        std::string ignored;
-        Exec(writer_, "SAVEPOINT post;", ignored);
+        ws.savepoint.Reset();
+        ws.savepoint.Step();
         job->ok = job->work(job->error);
-        if (!job->ok) Exec(writer_, "ROLLBACK TO post;", ignored);
-        Exec(writer_, "RELEASE post;", ignored);
+        if (!job->ok) {
+          ws.rollbackTo.Reset();
+          ws.rollbackTo.Step();
+        }
+        ws.release.Reset();
+        ws.release.Step();
       }
       if (!Exec(writer_, "COMMIT;", error)) {
         std::string ignored;

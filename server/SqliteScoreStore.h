@@ -55,6 +55,7 @@ class SqliteScoreStore : public ScoreStore {
   SqliteScoreStore();
   bool RunWrite(std::function<bool(std::string&)> work, std::string& error);
   void WriterLoop();
+  void CheckpointLoop();
   std::unique_ptr<Reader> AcquireReader(std::string& error);
   void ReleaseReader(std::unique_ptr<Reader> reader);
   bool ReadRanking(int which, const std::string* country, int limit,
@@ -70,6 +71,9 @@ class SqliteScoreStore : public ScoreStore {
   std::deque<Job*> queue_;
   bool stopping_ = false;
   std::thread writerThread_;
+  sqlite3* checkpointer_ = nullptr;
+  std::condition_variable checkpointCv_;
+  std::thread checkpointThread_;
 
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Reader>> idle_;

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Load run of the score service: 1,000,000 seeded players in 50 countries,
+# wrk sending score posts and country top-30 requests at 64 and 256
+# connections, and redis-benchmark's ZADD and ZREVRANGE 0 29 on the same
+# machine in the same run as the in-memory baseline. Prints one JSON object
+# per line: {"metric": ..., "value": ..., "unit": ...}. Everything talks to
+# 127.0.0.1 only; every load step is bounded in time.
+#
+#   bench/server/run.sh                  # full run
+#   PLAYERS=100000 DURATION=5 bench/server/run.sh   # quick look
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${BUILD:-$ROOT/build/bench-server}
+PLAYERS=${PLAYERS:-1000000}
+COUNTRIES=50
+DURATION=${DURATION:-15}
+PORT=${PORT:-18431}
+REDIS_PORT=${REDIS_PORT:-18432}
+THREADS=${THREADS:-320}
+WORK=$(mktemp -d /tmp/velmora-bench-XXXXXX)
+
+log() { echo "run.sh: $*" >&2; }
+
+# wrk and Redis are only needed here, not by the build or CI.
+need=()
+for p in wrk redis-server redis-tools curl python3; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  log "installing ${need[*]}"
+  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" >&2
+fi
+
+log "building in $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >&2
+cmake --build "$BUILD" --target velmora-server velmora_score_seed >&2
+
+SERVER_PID=""
+REDIS_PID=""
+cleanup() {
+  [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
+  [ -n "$REDIS_PID" ] && kill -TERM "$REDIS_PID" 2>/dev/null && wait "$REDIS_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+log "seeding $PLAYERS players in $COUNTRIES countries"
+"$BUILD/bench/server/velmora_score_seed" "$WORK/scores.db" "$PLAYERS" "$COUNTRIES"
+
+"$BUILD/apps/velmora-server/velmora-server" --listen "127.0.0.1:$PORT" --db "sqlite:$WORK/scores.db" \
+  --no-rate-limit --quiet --threads "$THREADS" --keep-alive 1000000 2>"$WORK/server.log" &
+SERVER_PID=$!
+for _ in $(seq 100); do
+  curl -sf "http://127.0.0.1:$PORT/healthz" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+curl -sf "http://127.0.0.1:$PORT/healthz" >/dev/null || { log "server did not start"; cat "$WORK/server.log" >&2; exit 1; }
+
+# name connections post-share
+run_wrk() {
+  local name=$1 conns=$2 share=$3
+  log "wrk $name: $conns connections, post share $share, ${DURATION}s"
+  POST_SHARE=$share PLAYERS=$PLAYERS COUNTRIES=$COUNTRIES \
+    timeout $((DURATION + 30)) wrk -t4 -c"$conns" -d"${DURATION}s" --timeout 5s \
+    -s "$ROOT/bench/server/mix.lua" "http://127.0.0.1:$PORT/" > "$WORK/wrk-$name.txt"
+  grep '^{' "$WORK/wrk-$name.txt" | tail -1 > "$WORK/wrk-$name.json"
+}
+run_wrk mix64 64 0.5
+run_wrk mix256 256 0.5
+run_wrk country256 256 0
+run_wrk post256 256 1
+run_wrk country64 64 0
+run_wrk post64 64 1
+
+log "redis baseline on port $REDIS_PORT"
+redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save '' --appendonly no >"$WORK/redis.log" 2>&1 &
+REDIS_PID=$!
+for _ in $(seq 100); do
+  redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && break
+  sleep 0.1
+done
+# The sorted set gets the run's player count first, so ZREVRANGE reads a set
+# as large as the score table.
+for conns in 64 256; do
+  timeout 300 redis-benchmark -p "$REDIS_PORT" -c "$conns" -n 1000000 -r "$PLAYERS" --threads 4 --csv \
+    ZADD scores __rand_int__ player:__rand_int__ | tail -1 > "$WORK/redis-zadd$conns.csv"
+  timeout 300 redis-benchmark -p "$REDIS_PORT" -c "$conns" -n 1000000 --threads 4 --csv \
+    ZREVRANGE scores 0 29 | tail -1 > "$WORK/redis-zrevrange$conns.csv"
+done
+ZCARD=$(redis-cli -p "$REDIS_PORT" zcard scores)
+
+python3 - "$WORK" "$ZCARD" <<'PY'
+import csv, json, sys
+work, zcard = sys.argv[1], int(sys.argv[2])
+def out(metric, value, unit):
+    print(json.dumps({"metric": metric, "value": round(value, 3), "unit": unit}))
+def wrk(name):
+    d = json.load(open(f"{work}/wrk-{name}.json"))
+    secs = d["duration_us"] / 1e6
+    return d["requests"] / secs, d["p50_us"] / 1000, d["p99_us"] / 1000, d["socket_errors"], d["non_2xx"]
+def redis(name):
+    row = next(csv.reader(open(f"{work}/{name}.csv")))
+    # "test","rps","avg_latency_ms","min_latency_ms","p50_latency_ms","p95_latency_ms","p99_latency_ms","max_latency_ms"
+    return float(row[1]), float(row[4]), float(row[6])
+for name, label in [("mix64", "mix_64"), ("mix256", "mix_256"), ("country64", "country_top30_64"),
+                    ("country256", "country_top30_256"), ("post64", "score_post_64"),
+                    ("post256", "score_post_256")]:
+    rps, p50, p99, errors, non2xx = wrk(name)
+    out(f"server_{label}_rps", rps, "requests/s")
+    out(f"server_{label}_p50", p50, "ms")
+    out(f"server_{label}_p99", p99, "ms")
+    out(f"server_{label}_errors", errors + non2xx, "requests")
+out("redis_zset_members", zcard, "members")
+for conns in (64, 256):
+    zadd, zadd50, zadd99 = redis(f"redis-zadd{conns}")
+    zrev, zrev50, zrev99 = redis(f"redis-zrevrange{conns}")
+    out(f"redis_zadd_{conns}_rps", zadd, "requests/s")
+    out(f"redis_zadd_{conns}_p99", zadd99, "ms")
+    out(f"redis_zrevrange30_{conns}_rps", zrev, "requests/s")
+    out(f"redis_zrevrange30_{conns}_p99", zrev99, "ms")
+    country = wrk(f"country{conns}")[0]
+    post = wrk(f"post{conns}")[0]
+    mix = wrk(f"mix{conns}")[0]
+    out(f"ratio_country_top30_to_zrevrange_{conns}", country / zrev, "ratio")
+    out(f"ratio_score_post_to_zadd_{conns}", post / zadd, "ratio")
+    # In the 50/50 mix each kind gets half of the requests.
+    out(f"ratio_mix_country_to_zrevrange_{conns}", mix / 2 / zrev, "ratio")
+    out(f"ratio_mix_post_to_zadd_{conns}", mix / 2 / zadd, "ratio")
+PY
