@@ -104,7 +104,11 @@ struct ScoreService::Impl {
 
   using Fields = std::map<std::string, std::string>;
 
-  void Fail(httplib::Response& res, ReplyKind kind, int status, const std::string& error) {
+  void Fail(httplib::Response& res, ReplyKind kind, int status, std::string error) {
+    // Reasons may quote a client's field name; keep it to one plain line.
+    for (char& c : error) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ';') c = ' ';
+    }
     res.status = status;
     res.set_header(kErrorHeader, error);
     res.set_content(kind == ReplyKind::text ? "Error: " + error : std::string(),

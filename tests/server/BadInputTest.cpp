@@ -95,6 +95,10 @@ TEST_F(BadInput, RefusedPostsTellWhyAndChangeNothing) {
   }
   Reply twice = Send("/PostScoreVelmora.php", Form(GoodPost()) + "&score=1");
   EXPECT_EQ(twice.body, "Error: field score is given more than once");
+  // A field name quoted in a reason cannot split the reply or its headers.
+  Reply crlf = Send("/PostScoreVelmora.php", Form(GoodPost()) + "&a%0D%0AX-Evil%3A+1=1&a%0D%0AX-Evil%3A+1=2");
+  EXPECT_EQ(crlf.body, "Error: field a  X-Evil: 1 is given more than once");
+  EXPECT_EQ(crlf.error, "field a  X-Evil: 1 is given more than once");
   Reply huge = Send("/PostScoreVelmora.php", Form(GoodPost()) + "&pad=" + std::string(9000, 'p'));
   EXPECT_EQ(huge.status, 413);
   EXPECT_NE(huge.body, "Done");
