@@ -88,6 +88,21 @@ bool ContentReader::Fail(const std::string& message) const {
 }
 
 bool ContentReader::IsNull() const { return J(json_).is_null(); }
+bool ContentReader::IsObject() const { return J(json_).is_object(); }
+bool ContentReader::Has(const char* key) const { return J(json_).is_object() && J(json_).contains(key); }
+ContentReader ContentReader::Member(const char* key) const {
+  return ContentReader(&J(json_)[key], ctx_, Child(path_, key));
+}
+bool ContentReader::CheckKeys(const char* const* keys, size_t count) const {
+  const json& j = J(json_);
+  if (!j.is_object()) return true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (size_t i = 0; i < count && !known; ++i) known = it.key() == keys[i];
+    if (!known) return ContentReader(&it.value(), ctx_, Child(path_, it.key())).Fail("unknown field \"" + it.key() + "\"");
+  }
+  return true;
+}
 bool ContentReader::IsArray() const { return J(json_).is_array(); }
 size_t ContentReader::Size() const { return J(json_).is_array() ? J(json_).size() : 0; }
 ContentReader ContentReader::At(size_t i) const { return ContentReader(&J(json_)[i], ctx_, Child(path_, i)); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,11 @@ class ContentReader {
 
   bool IsNull() const;
   bool IsArray() const;
+  bool IsObject() const;
+  bool Has(const char* key) const;
+  ContentReader Member(const char* key) const;  // Has(key) must hold
+  // Fails on a key of an object that is not among the given ones.
+  bool CheckKeys(const char* const* keys, size_t count) const;
   size_t Size() const;  // of an array
   ContentReader At(size_t i) const;
 
@@ -128,6 +134,56 @@ struct FieldTraits<Ref<T>> {
   }
   static void Copy(const Ref<T>& s, Ref<T>& d, CloneMap& m) {
     d = static_cast<T*>(m.Remap(s.Get()));
+  }
+};
+
+// Plain records inside component fields (a scene's code list, a body's
+// attachment point): specialise RecordFields with the record's fields,
+//   template <> struct RecordFields<ListCodeTerrain> {
+//     static constexpr auto fields = std::make_tuple(RecordField{"listTerrain", &ListCodeTerrain::listTerrain});
+//   };
+// and content gives the record as an object keyed by those names.
+template <class R, class M>
+struct RecordField {
+  const char* name;
+  M R::*member;
+};
+template <class R, class M>
+RecordField(const char*, M R::*) -> RecordField<R, M>;
+
+template <class R>
+struct RecordFields;
+
+template <class R>
+concept IsRecord = requires { RecordFields<R>::fields; };
+
+template <class R>
+  requires IsRecord<R>
+struct FieldTraits<R> {
+  static bool Parse(const ContentReader& r, R& out) {
+    if (!r.IsObject()) return r.Fail("expected an object");
+    constexpr auto& fields = RecordFields<R>::fields;
+    const char* names[std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>];
+    size_t n = 0;
+    std::apply([&](const auto&... f) { ((names[n++] = f.name), ...); }, fields);
+    if (!r.CheckKeys(names, n)) return false;
+    bool ok = true;
+    std::apply(
+        [&](const auto&... f) {
+          ((ok = ok && (!r.Has(f.name) ||
+                        FieldTraits<std::remove_cvref_t<decltype(out.*(f.member))>>::Parse(r.Member(f.name),
+                                                                                          out.*(f.member)))),
+           ...);
+        },
+        fields);
+    return ok;
+  }
+  static void Copy(const R& s, R& d, CloneMap& m) {
+    std::apply(
+        [&](const auto&... f) {
+          (FieldTraits<std::remove_cvref_t<decltype(d.*(f.member))>>::Copy(s.*(f.member), d.*(f.member), m), ...);
+        },
+        RecordFields<R>::fields);
   }
 };
 

@@ -96,6 +96,11 @@ struct Vector3 {
 
 constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
 
+struct Vector4 {
+  float x = 0, y = 0, z = 0, w = 0;
+  constexpr bool operator==(const Vector4&) const = default;
+};
+
 // Unit quaternion. Euler angles are in degrees and follow the usual game
 // engine convention: a rotation about z, then x, then y (q = qy * qx * qz).
 struct Quaternion {

@@ -41,7 +41,7 @@ struct Body {
   bool sleeping = false;
   bool hasMoveTarget = false;
   bool alive = false;
-  int32_t firstCollider = -1;  // list through Collider::nextInBody
+  int32_t firstCollider = -1;  // list through ColliderData::nextInBody
   uint32_t generation = 1;
   int32_t nextFree = -1;
   uint64_t userData = 0;

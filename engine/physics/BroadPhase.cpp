@@ -25,8 +25,8 @@ void BroadPhase::Relocate(uint32_t collider) {
   if (collider < listed_.size() && listed_[collider] == kListed) listed_[collider] = kRelocate;
 }
 
-bool BroadPhase::Refresh(Proxy& p, std::span<const Collider> colliders) {
-  const Collider& c = colliders[p.collider];
+bool BroadPhase::Refresh(Proxy& p, std::span<const ColliderData> colliders) {
+  const ColliderData& c = colliders[p.collider];
   if (!c.InBroadPhase()) {
     listed_[p.collider] = kNotListed;
     return false;
@@ -36,7 +36,7 @@ bool BroadPhase::Refresh(Proxy& p, std::span<const Collider> colliders) {
   return true;
 }
 
-void BroadPhase::Sync(std::span<const Collider> colliders) {
+void BroadPhase::Sync(std::span<const ColliderData> colliders) {
   if (!dirty_) return;
   dirty_ = false;
 

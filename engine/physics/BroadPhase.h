@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/physics/Collider.h"
+#include "engine/physics/ColliderData.h"
 
 namespace velmora {
 
@@ -42,7 +42,7 @@ class BroadPhase {
   // Drops colliders that no longer belong, refreshes every key from the
   // colliders' boxes and restores the order. No allocation once Reserve
   // covered the number of colliders.
-  void Sync(std::span<const Collider> colliders);
+  void Sync(std::span<const ColliderData> colliders);
 
   // Calls fn(colliderIndex) for every collider whose z interval (as of the
   // last Sync) meets [minZ, maxZ]. The other axes are the caller's to test.
@@ -67,7 +67,7 @@ class BroadPhase {
     uint32_t collider;
   };
 
-  bool Refresh(Proxy& p, std::span<const Collider> colliders);
+  bool Refresh(Proxy& p, std::span<const ColliderData> colliders);
 
   std::vector<Proxy> sorted_;   // short boxes, by minZ
   std::vector<Proxy> long_;     // long boxes, any order

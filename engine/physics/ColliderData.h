@@ -24,7 +24,7 @@ struct ColliderDef {
 };
 
 // The world's record of a collider. Owned by PhysicsWorld; reach it through a ColliderHandle.
-struct Collider {
+struct ColliderData {
   // Always the world centre; for an attached collider it follows the body.
   Vector3 center;
   Vector3 halfExtents;

@@ -69,13 +69,13 @@ const Body* PhysicsWorld::GetBody(BodyHandle h) const {
   return b.alive && b.generation == h.generation ? &b : nullptr;
 }
 
-Collider* PhysicsWorld::GetCollider(ColliderHandle h) {
-  return const_cast<Collider*>(static_cast<const PhysicsWorld*>(this)->GetCollider(h));
+ColliderData* PhysicsWorld::GetCollider(ColliderHandle h) {
+  return const_cast<ColliderData*>(static_cast<const PhysicsWorld*>(this)->GetCollider(h));
 }
 
-const Collider* PhysicsWorld::GetCollider(ColliderHandle h) const {
+const ColliderData* PhysicsWorld::GetCollider(ColliderHandle h) const {
   if (h.generation == 0 || h.index >= colliders_.size()) return nullptr;
-  const Collider& c = colliders_[h.index];
+  const ColliderData& c = colliders_[h.index];
   return c.alive && c.generation == h.generation ? &c : nullptr;
 }
 
@@ -272,7 +272,7 @@ void PhysicsWorld::MoveBody(Body& body, Vector3 delta) {
 // --- Colliders -----------------------------------------------------------
 
 void PhysicsWorld::LinkCollider(uint32_t collider, uint32_t body) {
-  Collider& c = colliders_[collider];
+  ColliderData& c = colliders_[collider];
   Body& b = bodies_[body];
   c.body = int32_t(body);
   c.nextInBody = b.firstCollider;
@@ -282,7 +282,7 @@ void PhysicsWorld::LinkCollider(uint32_t collider, uint32_t body) {
 }
 
 void PhysicsWorld::UnlinkCollider(uint32_t collider) {
-  Collider& c = colliders_[collider];
+  ColliderData& c = colliders_[collider];
   if (c.body < 0) return;
   int32_t* link = &bodies_[size_t(c.body)].firstCollider;
   while (*link != int32_t(collider)) link = &colliders_[size_t(*link)].nextInBody;
@@ -310,9 +310,9 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDef& def) {
     index = uint32_t(colliders_.size());
     colliders_.emplace_back();
   }
-  Collider& c = colliders_[index];
+  ColliderData& c = colliders_[index];
   uint32_t generation = c.generation;
-  c = Collider{};
+  c = ColliderData{};
   c.generation = generation;
   c.halfExtents = def.halfExtents;
   c.layer = uint8_t(def.layer);
@@ -334,7 +334,7 @@ ColliderHandle PhysicsWorld::CreateCollider(const ColliderDef& def) {
 }
 
 bool PhysicsWorld::DestroyCollider(ColliderHandle h) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c) return false;
   UnlinkCollider(h.index);
   c->alive = false;
@@ -347,7 +347,7 @@ bool PhysicsWorld::DestroyCollider(ColliderHandle h) {
 }
 
 bool PhysicsWorld::SetColliderBox(ColliderHandle h, Vector3 worldCenter, Vector3 halfExtents, ColliderMove move) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c || !Finite(worldCenter) || !ValidHalfExtents(halfExtents)) return false;
   c->halfExtents = halfExtents;
   c->center = worldCenter;
@@ -370,7 +370,7 @@ bool PhysicsWorld::SetColliderBox(ColliderHandle h, Vector3 worldCenter, Vector3
 }
 
 bool PhysicsWorld::SetColliderHalfExtents(ColliderHandle h, Vector3 halfExtents) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c || !ValidHalfExtents(halfExtents)) return false;
   c->halfExtents = halfExtents;
   if (c->InBroadPhase()) broadPhase_.MarkDirty();
@@ -378,7 +378,7 @@ bool PhysicsWorld::SetColliderHalfExtents(ColliderHandle h, Vector3 halfExtents)
 }
 
 bool PhysicsWorld::SetColliderOffset(ColliderHandle h, Vector3 offset) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c || !c->IsAttached() || !Finite(offset)) return false;
   c->offset = offset;
   c->center = bodies_[size_t(c->body)].position + offset;
@@ -386,12 +386,12 @@ bool PhysicsWorld::SetColliderOffset(ColliderHandle h, Vector3 offset) {
 }
 
 Vector3 PhysicsWorld::GetColliderOffset(ColliderHandle h) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   return c ? c->offset : Vector3::zero();
 }
 
 bool PhysicsWorld::AttachCollider(ColliderHandle h, BodyHandle body, Vector3 offset) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   Body* b = GetBody(body);
   if (!c || !b || !Finite(offset)) return false;
   UnlinkCollider(h.index);
@@ -402,7 +402,7 @@ bool PhysicsWorld::AttachCollider(ColliderHandle h, BodyHandle body, Vector3 off
 }
 
 bool PhysicsWorld::DetachCollider(ColliderHandle h) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c) return false;
   if (!c->IsAttached()) return true;
   UnlinkCollider(h.index);
@@ -412,13 +412,13 @@ bool PhysicsWorld::DetachCollider(ColliderHandle h) {
 }
 
 BodyHandle PhysicsWorld::GetColliderBody(ColliderHandle h) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   if (!c || !c->IsAttached()) return {};
   return {uint32_t(c->body), bodies_[size_t(c->body)].generation};
 }
 
 bool PhysicsWorld::SetColliderEnabled(ColliderHandle h, bool enabled) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c) return false;
   if (c->enabled == enabled) return true;
   c->enabled = enabled;
@@ -433,47 +433,47 @@ bool PhysicsWorld::SetColliderEnabled(ColliderHandle h, bool enabled) {
 }
 
 bool PhysicsWorld::IsColliderEnabled(ColliderHandle h) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   return c && c->enabled;
 }
 
 bool PhysicsWorld::SetColliderLayer(ColliderHandle h, int layer) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c || !LayerMatrix::IsLayer(layer)) return false;
   c->layer = uint8_t(layer);
   return true;
 }
 
 int PhysicsWorld::GetColliderLayer(ColliderHandle h) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   return c ? int(c->layer) : -1;
 }
 
 bool PhysicsWorld::SetColliderTrigger(ColliderHandle h, bool isTrigger) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c) return false;
   c->isTrigger = isTrigger;
   return true;
 }
 
 bool PhysicsWorld::IsColliderTrigger(ColliderHandle h) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   return c && c->isTrigger;
 }
 
 bool PhysicsWorld::SetColliderUserData(ColliderHandle h, uint64_t userData) {
-  Collider* c = GetCollider(h);
+  ColliderData* c = GetCollider(h);
   if (!c) return false;
   c->userData = userData;
   return true;
 }
 
 uint64_t PhysicsWorld::GetColliderUserData(ColliderHandle h) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   return c ? c->userData : 0;
 }
 
-Box PhysicsWorld::StartBoxOf(const Collider& c) const {
+Box PhysicsWorld::StartBoxOf(const ColliderData& c) const {
   if (c.IsAttached()) return {bodies_[size_t(c.body)].previousPosition + c.offset, c.halfExtents};
   return {c.sweepStart, c.halfExtents};
 }
@@ -520,19 +520,19 @@ void PhysicsWorld::PushByMovingBoxes() {
     Body& b = bodies_[bi];
     if (!b.alive || b.isKinematic) continue;
     for (int32_t ci = b.firstCollider; ci >= 0; ci = colliders_[size_t(ci)].nextInBody) {
-      const Collider& c = colliders_[size_t(ci)];
+      const ColliderData& c = colliders_[size_t(ci)];
       if (!c.enabled || c.isTrigger) continue;
       if (!moved_.empty()) {
         Box a = BoxOf(c);
         broadPhase_.Query(a.Min().z - maxSweepZ_ - kContactMargin, a.Max().z + maxSweepZ_ + kContactMargin,
                           [&](uint32_t m) {
-                            const Collider& mover = colliders_[m];
+                            const ColliderData& mover = colliders_[m];
                             if (mover.moved && !mover.isTrigger && mover.sweepStart != mover.center)
                               PushByMovingBox(b, uint32_t(ci), m);
                           });
       }
       for (uint32_t m : attached_) {
-        const Collider& mover = colliders_[m];
+        const ColliderData& mover = colliders_[m];
         if (!mover.enabled || mover.isTrigger || mover.body == int32_t(bi)) continue;
         const Body& carrier = bodies_[size_t(mover.body)];
         if (carrier.isKinematic && carrier.previousPosition != carrier.position) PushByMovingBox(b, uint32_t(ci), m);
@@ -542,8 +542,8 @@ void PhysicsWorld::PushByMovingBoxes() {
 }
 
 void PhysicsWorld::PushByMovingBox(Body& body, uint32_t collider, uint32_t mover) {
-  const Collider& c = colliders_[collider];
-  const Collider& m = colliders_[mover];
+  const ColliderData& c = colliders_[collider];
+  const ColliderData& m = colliders_[mover];
   if (!layers_.Meet(c.layer, m.layer)) return;
   Box start = StartBoxOf(m);
   Box end = BoxOf(m);
@@ -599,7 +599,7 @@ void PhysicsWorld::GatherSolidCandidates(uint32_t bodyIndex, Vector3 motion) {
   const Body& body = bodies_[bodyIndex];
   Vector3 lo{INFINITY, INFINITY, INFINITY}, hi{-INFINITY, -INFINITY, -INFINITY};
   for (int32_t ci = body.firstCollider; ci >= 0; ci = colliders_[size_t(ci)].nextInBody) {
-    const Collider& c = colliders_[size_t(ci)];
+    const ColliderData& c = colliders_[size_t(ci)];
     if (!c.enabled || c.isTrigger) continue;
     Box a = BoxOf(c);
     lo = Vector3::Min(lo, Vector3::Min(a.Min(), a.Min() + motion));
@@ -609,13 +609,13 @@ void PhysicsWorld::GatherSolidCandidates(uint32_t bodyIndex, Vector3 motion) {
   Vector3 margin{kContactMargin, kContactMargin, kContactMargin};
   Box reach{(lo + hi) * 0.5f, (hi - lo) * 0.5f + margin};
   auto consider = [&](uint32_t o) {
-    const Collider& c = colliders_[o];
+    const ColliderData& c = colliders_[o];
     if (c.isTrigger || !Overlapping(AxisOverlap(reach, BoxOf(c)), 0)) return;
     candidates_.push_back(o);
   };
   broadPhase_.Query(reach.Min().z, reach.Max().z, consider);
   for (uint32_t o : attached_) {
-    const Collider& c = colliders_[o];
+    const ColliderData& c = colliders_[o];
     if (c.enabled && c.body != int32_t(bodyIndex)) consider(o);
   }
 }
@@ -641,7 +641,7 @@ void PhysicsWorld::IntegrateAndResolve(float dt) {
     float t = 1;
     if (motion != Vector3::zero()) {
       for (int32_t ci = b.firstCollider; ci >= 0; ci = colliders_[size_t(ci)].nextInBody) {
-        const Collider& c = colliders_[size_t(ci)];
+        const ColliderData& c = colliders_[size_t(ci)];
         if (!c.enabled || c.isTrigger) continue;
         for (uint32_t o : candidates_) {
           if (!layers_.Meet(c.layer, colliders_[o].layer)) continue;
@@ -656,7 +656,7 @@ void PhysicsWorld::IntegrateAndResolve(float dt) {
     for (int pass = 0; pass < kResolvePasses; ++pass) {
       bool pushed = false;
       for (int32_t ci = b.firstCollider; ci >= 0; ci = colliders_[size_t(ci)].nextInBody) {
-        const Collider& c = colliders_[size_t(ci)];
+        const ColliderData& c = colliders_[size_t(ci)];
         if (!c.enabled || c.isTrigger) continue;
         for (uint32_t o : candidates_) pushed |= ResolvePair(b, uint32_t(ci), o, moved);
       }
@@ -666,8 +666,8 @@ void PhysicsWorld::IntegrateAndResolve(float dt) {
 }
 
 bool PhysicsWorld::ResolvePair(Body& body, uint32_t collider, uint32_t other, Vector3 moved) {
-  const Collider& c = colliders_[collider];
-  const Collider& o = colliders_[other];
+  const ColliderData& c = colliders_[collider];
+  const ColliderData& o = colliders_[other];
   if (!layers_.Meet(c.layer, o.layer)) return false;
   Box a = BoxOf(c);
   Box b = BoxOf(o);
@@ -736,7 +736,7 @@ void PhysicsWorld::RecordHit(uint32_t moving, uint32_t other, int axis, int side
 void PhysicsWorld::FindPairs() {
   nextPairs_.clear();
   for (uint32_t ai : attached_) {
-    const Collider& a = colliders_[ai];
+    const ColliderData& a = colliders_[ai];
     if (!a.enabled) continue;
     Box end = BoxOf(a), start = StartBoxOf(a);
     float lo = std::min(start.Min().z, end.Min().z) - kContactMargin - maxSweepZ_;
@@ -750,8 +750,8 @@ void PhysicsWorld::FindPairs() {
 }
 
 void PhysicsWorld::TestPair(uint32_t ai, uint32_t oi) {
-  const Collider& a = colliders_[ai];
-  const Collider& o = colliders_[oi];
+  const ColliderData& a = colliders_[ai];
+  const ColliderData& o = colliders_[oi];
   if (!o.enabled || a.body == o.body || !layers_.Meet(a.layer, o.layer)) return;
   Pair p;
   p.isTrigger = a.isTrigger || o.isTrigger;
@@ -846,7 +846,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
   uint32_t hit = 0;
   Vector3 hitNormal;
   auto consider = [&](uint32_t ci) {
-    const Collider& c = colliders_[ci];
+    const ColliderData& c = colliders_[ci];
     if (!c.enabled || !((layerMask >> c.layer) & 1u)) return;
     if (c.isTrigger && triggers == QueryTriggers::Ignore) return;
     float t;
@@ -878,7 +878,7 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask
   float r2 = radius * radius;
   auto consider = [&](uint32_t ci) {
     if (count >= out.size()) return;
-    const Collider& c = colliders_[ci];
+    const ColliderData& c = colliders_[ci];
     if (!c.enabled || !((layerMask >> c.layer) & 1u)) return;
     if (c.isTrigger && triggers == QueryTriggers::Ignore) return;
     if (DistanceSquared(BoxOf(c), center) <= r2) out[count++] = HandleOf(ci);
@@ -889,13 +889,13 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, uint32_t layerMask
 }
 
 bool PhysicsWorld::BoundsContains(ColliderHandle h, Vector3 point) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   if (!c || !c->enabled) return false;
   return Bounds{c->center, c->halfExtents}.Contains(point);
 }
 
 Bounds PhysicsWorld::GetBounds(ColliderHandle h) const {
-  const Collider* c = GetCollider(h);
+  const ColliderData* c = GetCollider(h);
   if (!c || !c->enabled) return {};
   return {c->center, c->halfExtents};
 }

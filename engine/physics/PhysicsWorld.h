@@ -35,7 +35,7 @@
 #include "engine/physics/Bounds.h"
 #include "engine/physics/Box.h"
 #include "engine/physics/BroadPhase.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/ColliderData.h"
 #include "engine/physics/ColliderHandle.h"
 #include "engine/physics/ContactEvent.h"
 #include "engine/physics/LayerMatrix.h"
@@ -206,13 +206,13 @@ class PhysicsWorld {
 
   Body* GetBody(BodyHandle h);
   const Body* GetBody(BodyHandle h) const;
-  Collider* GetCollider(ColliderHandle h);
-  const Collider* GetCollider(ColliderHandle h) const;
+  ColliderData* GetCollider(ColliderHandle h);
+  const ColliderData* GetCollider(ColliderHandle h) const;
   ColliderHandle HandleOf(uint32_t collider) const { return {collider, colliders_[collider].generation}; }
 
-  Box BoxOf(const Collider& c) const { return {c.center, c.halfExtents}; }
+  Box BoxOf(const ColliderData& c) const { return {c.center, c.halfExtents}; }
   // Where a collider was when the step began: the start of its sweep.
-  Box StartBoxOf(const Collider& c) const;
+  Box StartBoxOf(const ColliderData& c) const;
   bool IsMovingBody(int32_t body) const { return body >= 0 && !bodies_[size_t(body)].isKinematic; }
   void PlaceColliders(Body& body);
   void MoveBody(Body& body, Vector3 delta);
@@ -232,7 +232,7 @@ class PhysicsWorld {
   void RecordHit(uint32_t moving, uint32_t other, int axis, int side);
 
   std::vector<Body> bodies_;
-  std::vector<Collider> colliders_;
+  std::vector<ColliderData> colliders_;
   int32_t freeBody_ = -1;
   int32_t freeCollider_ = -1;
   int bodyCount_ = 0;
