@@ -15,6 +15,8 @@ namespace {
 // Posts beyond this wait for the next transaction; it bounds how long the
 // first post of a batch waits for the last.
 constexpr std::size_t kMaxBatch = 512;
+// WAL frames (pages) after which the checkpoint thread restarts the log.
+constexpr int kRestartLogFrames = 32768;
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
@@ -118,7 +120,7 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path
   // syncs the file, and doing that inside a commit would stall every post
   // waiting on it. The checkpoint thread does it beside the writer instead.
   std::string ignored;
-  Exec(store->writer_, "PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 4096;", ignored);
+  Exec(store->writer_, "PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = 67108864;", ignored);
   if (!SqliteMigrations::Apply(store->writer_, defaults, error)) {
     error = path + ": " + error;
     return nullptr;
@@ -165,7 +167,17 @@ void SqliteScoreStore::CheckpointLoop() {
     if (stopping_) break;
     lock.unlock();
     // PASSIVE copies what no reader still needs and never blocks the writer.
-    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Under steady writes it never catches up completely, so the log would
+    // grow without end; past a bound a RESTART waits for the short reads
+    // under way and lets the writer start the log again from its beginning.
+    int logFrames = 0;
+    int copied = 0;
+    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                              &copied);
+    if (logFrames > kRestartLogFrames) {
+      sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
+                                nullptr);
+    }
     lock.lock();
   }
 }
