@@ -255,10 +255,10 @@ void Engine::ActivateTree(GameObject* g) {
   GameObject* parent = g->parentObject();
   if (parent && !parent->activeInHierarchy_) return;
   g->activeInHierarchy_ = true;
-  // Copy: Awake may add components.
-  std::vector<Component*> comps = g->components_;
-  for (Component* c : comps) {
+  // By index: Awake may add components (they wake as they are added).
+  for (size_t i = 0; i < g->components_.size(); ++i) {
     if (!g->activeInHierarchy_) return;
+    Component* c = g->components_[i];
     if (c->IsDestroyRequested() && !c->awoken_) continue;
     AwakeAndEnable(c);
   }

@@ -27,7 +27,6 @@ struct State {
   std::vector<Collider*> overlap;
   std::vector<ColliderHandle> overlapHandles;
   std::vector<ContactPoint> points;
-  std::vector<GameObject*> receivers;
   uint32_t bodyVersion = 1;
 };
 
@@ -49,10 +48,11 @@ Rigidbody* FindBody(const Collider* c) {
 
 // The objects that hear about a collider's contacts: its own, and its
 // body's when the body sits on a parent.
-void ReceiversOf(Collider* c, std::vector<GameObject*>& out) {
-  out.clear();
-  out.push_back(c->gameObject());
-  if (Rigidbody* b = c->attachedRigidbody(); b && b->gameObject() != c->gameObject()) out.push_back(b->gameObject());
+int ReceiversOf(Collider* c, GameObject* out[2]) {
+  int n = 0;
+  out[n++] = c->gameObject();
+  if (Rigidbody* b = c->attachedRigidbody(); b && b->gameObject() != c->gameObject()) out[n++] = b->gameObject();
+  return n;
 }
 
 void SendCollision(Collider* self, Collider* other, bool enter, std::span<const ContactPoint> points) {
@@ -61,15 +61,14 @@ void SendCollision(Collider* self, Collider* other, bool enter, std::span<const 
   col.collider = other;
   col.rigidbody = other->attachedRigidbody();
   col.contacts = points;
-  std::vector<GameObject*> receivers;
-  ReceiversOf(self, receivers);
+  GameObject* receivers[2];
+  int n = ReceiversOf(self, receivers);
   Ref<Collider> otherRef(other);
-  for (GameObject* g : receivers) {
-    Ref<GameObject> gr(g);
-    std::vector<Ref<Component>> comps(g->components().begin(), g->components().end());
-    for (auto& cr : comps) {
-      Component* comp = cr.Get();
-      if (!comp || !gr || !otherRef) continue;
+  for (int k = 0; k < n; ++k) {
+    Ref<GameObject> gr(receivers[k]);
+    // By index, re-checking: a callback may switch off or destroy things.
+    for (size_t i = 0; gr && otherRef && i < gr->components().size(); ++i) {
+      Component* comp = gr->components()[i];
       if (enter) comp->OnCollisionEnter(col);
       else comp->OnCollisionExit(col);
     }
@@ -77,15 +76,13 @@ void SendCollision(Collider* self, Collider* other, bool enter, std::span<const 
 }
 
 void SendTrigger(Collider* self, Collider* other, bool enter) {
-  std::vector<GameObject*> receivers;
-  ReceiversOf(self, receivers);
+  GameObject* receivers[2];
+  int n = ReceiversOf(self, receivers);
   Ref<Collider> otherRef(other);
-  for (GameObject* g : receivers) {
-    Ref<GameObject> gr(g);
-    std::vector<Ref<Component>> comps(g->components().begin(), g->components().end());
-    for (auto& cr : comps) {
-      Component* comp = cr.Get();
-      if (!comp || !gr || !otherRef) continue;
+  for (int k = 0; k < n; ++k) {
+    Ref<GameObject> gr(receivers[k]);
+    for (size_t i = 0; gr && otherRef && i < gr->components().size(); ++i) {
+      Component* comp = gr->components()[i];
       if (enter) comp->OnTriggerEnter(other);
       else comp->OnTriggerExit(other);
     }
@@ -194,11 +191,10 @@ void Physics::FixedStep(float dt) {
     bool enter = e.kind == ContactEventKind::Begin;
     s.points.clear();
     for (Vector3 p : e.Points()) s.points.push_back({p, e.normal});
-    std::vector<ContactPoint> forB = s.points;
-    for (auto& p : forB) p.normal = -p.normal;
     Ref<Collider> ra(a), rb(b);
     SendCollision(a, b, enter, s.points);
-    if (ra && rb) SendCollision(b, a, enter, forB);
+    for (auto& p : s.points) p.normal = -p.normal;
+    if (ra && rb) SendCollision(b, a, enter, s.points);
   }
   for (const TriggerEvent& e : s.triggers) {
     Collider* trigger = FromUserData<Collider>(e.triggerUserData);
