@@ -8,7 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libtomlplusplus-dev
   libsqlite3-dev libsodium-dev libcpp-httplib-dev libcurl4-openssl-dev
-  libsdl2-dev libenet-dev libepoxy-dev
+  libsdl2-dev libenet-dev libepoxy-dev libpng-dev
+  xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 
 missing=()

@@ -1,0 +1,71 @@
+#include "engine/render/RenderSystem.h"
+
+#include <epoxy/gl.h>
+
+#include <memory>
+
+#include "engine/render/PngFile.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace velmora {
+
+namespace {
+std::unique_ptr<GlRenderer> gl;
+SpriteBatch ui;
+RenderStats stats;
+}  // namespace
+
+bool RenderSystem::Init(std::string& error) {
+  auto r = std::make_unique<GlRenderer>();
+  if (!r->Init(error)) {
+    r->Shutdown();
+    return false;
+  }
+  gl = std::move(r);
+  return true;
+}
+
+bool RenderSystem::active() { return gl != nullptr; }
+
+void RenderSystem::Shutdown() {
+  if (gl) gl->Shutdown();
+  gl.reset();
+  ui.Clear();
+}
+
+void RenderSystem::RenderFrame(int drawableWidth, int drawableHeight) {
+  if (gl && drawableWidth > 0 && drawableHeight > 0) gl->RenderFrame(drawableWidth, drawableHeight, ui, stats);
+  ui.Clear();
+}
+
+SpriteBatch& RenderSystem::Ui() { return ui; }
+
+bool RenderSystem::CaptureFrame(Texture2D& into) { return gl && gl->CaptureFrame(into); }
+
+bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
+  Texture2D frame;
+  if (!CaptureFrame(frame)) {
+    error = path + ": no frame to capture (no window)";
+    return false;
+  }
+  return PngFile::Write(path, frame, error);
+}
+
+bool RenderSystem::ReadPixels(const RenderTexture& target, int x, int y, int width, int height, Texture2D& into) {
+  return gl && gl->ReadPixels(target, x, y, width, height, into);
+}
+
+const RenderStats& RenderSystem::Stats() { return stats; }
+
+std::string RenderSystem::DeviceDescription() {
+  if (!gl) return "none";
+  auto str = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return str(GL_VERSION) + " (" + str(GL_RENDERER) + ")";
+}
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+#include "engine/render/TextureAtlas.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora {
+
+bool TextureAtlas::Add(std::string name, int width, int height, const std::vector<uint8_t>& rgba) {
+  int w = width + 2 * kBorder, h = height + 2 * kBorder;
+  if (width <= 0 || height <= 0 || w > pageSize_ || h > pageSize_) return false;
+  if (rgba.size() != size_t(width) * size_t(height) * 4) return false;
+
+  // Find room: the current shelf of the last page, a new shelf below, or a new page.
+  if (pages_.empty()) {
+    pages_.push_back(std::make_unique<Texture2D>(pageSize_, pageSize_));
+    cursors_.emplace_back();
+  }
+  Cursor* c = &cursors_.back();
+  if (c->x + w > pageSize_) {
+    c->y += c->shelfHeight;
+    c->x = 0;
+    c->shelfHeight = 0;
+  }
+  if (c->y + h > pageSize_) {
+    pages_.push_back(std::make_unique<Texture2D>(pageSize_, pageSize_));
+    cursors_.emplace_back();
+    c = &cursors_.back();
+  }
+  Texture2D& page = *pages_.back();
+  int ox = c->x + kBorder, oy = c->y + kBorder;
+  // The picture with its edge pixels repeated into the border.
+  for (int y = -kBorder; y < height + kBorder; ++y) {
+    int sy = std::clamp(y, 0, height - 1);
+    for (int x = -kBorder; x < width + kBorder; ++x) {
+      int sx = std::clamp(x, 0, width - 1);
+      std::memcpy(&page.pixels[(size_t(oy + y) * size_t(pageSize_) + size_t(ox + x)) * 4],
+                  &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4);
+    }
+  }
+  page.Apply();
+  c->x += w;
+  c->shelfHeight = std::max(c->shelfHeight, h);
+
+  AtlasEntry e;
+  e.page = int(pages_.size()) - 1;
+  e.x = ox;
+  e.y = oy;
+  e.width = width;
+  e.height = height;
+  float inv = 1.0f / float(pageSize_);
+  e.uv = {float(ox) * inv, float(oy) * inv, float(width) * inv, float(height) * inv};
+  e.texture = &page;
+  entries_[std::move(name)] = e;
+  return true;
+}
+
+const AtlasEntry* TextureAtlas::Find(std::string_view name) const {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+}  // namespace velmora

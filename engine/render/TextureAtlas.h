@@ -1,0 +1,53 @@
+// Many small RGBA pictures (the interface's icons, rasterised at start-up)
+// packed onto a few large pages, so the interface draws from one texture
+// and batches its quads. Shelf packing: pictures go left to right on a
+// shelf as tall as the tallest so far, shelves stack downwards, a new page
+// opens when one is full. Each picture gets a border of its own edge
+// pixels so that filtering never picks up a neighbour.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture2D.h"
+
+namespace velmora {
+
+struct AtlasEntry {
+  int page = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // pixels on the page, from its top-left
+  UiRect uv;                                 // for UiQuad::uv
+  const Texture2D* texture = nullptr;        // the page
+};
+
+class TextureAtlas {
+ public:
+  explicit TextureAtlas(int pageSize = 1024) : pageSize_(pageSize) {}
+
+  // Copies width x height RGBA pixels (rows top first) in. False when the
+  // picture is larger than a page or the pixel count does not match.
+  bool Add(std::string name, int width, int height, const std::vector<uint8_t>& rgba);
+  // Null when no picture has that name.
+  const AtlasEntry* Find(std::string_view name) const;
+
+  int pageCount() const { return int(pages_.size()); }
+  const Texture2D& page(int i) const { return *pages_[size_t(i)]; }
+  int pageSize() const { return pageSize_; }
+
+ private:
+  static constexpr int kBorder = 1;
+  struct Cursor {
+    int x = 0, y = 0, shelfHeight = 0;
+  };
+  int pageSize_;
+  std::vector<std::unique_ptr<Texture2D>> pages_;
+  std::vector<Cursor> cursors_;
+  std::map<std::string, AtlasEntry, std::less<>> entries_;
+};
+
+}  // namespace velmora

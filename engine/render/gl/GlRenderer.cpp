@@ -1,0 +1,575 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ShadowBlob.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/gl/GlShaderSources.h"
+
+namespace velmora {
+
+namespace {
+
+struct MeshVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  uint8_t r, g, b, a;
+};
+
+uint8_t Byte(float v) { return uint8_t(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+
+void Uniform3(GLint loc, Vector3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+void Uniform3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+
+// Model matrices go to attributes 3 to 6, one column each, one per instance.
+void BindInstanceColumns(GLuint vbo, uint32_t firstInstance) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(3 + c);
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                          reinterpret_cast<const void*>(size_t(firstInstance) * sizeof(Matrix4x4) + c * 16));
+    glVertexAttribDivisor(3 + c, 1);
+  }
+}
+
+}  // namespace
+
+bool GlRenderer::Init(std::string& error) {
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is needed; the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+            std::to_string(epoxy_gl_version() % 10);
+    return false;
+  }
+  using namespace GlShaderSources;
+  if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error) ||
+      !skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+      !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, error) ||
+      !shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
+      !uiProgram_.Build("interface", kUiVertex, kUiFragment, error))
+    return false;
+
+  glGenVertexArrays(1, &emptyVao_);
+  glGenBuffers(1, &instanceVbo_);
+
+  const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  glGenBuffers(1, &cornerVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, cornerVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+
+  // Billboards: the corner, then position and size, then colour per instance.
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, cornerVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  for (GLuint a = 1; a <= 2; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(size_t(a - 1) * 16));
+    glVertexAttribDivisor(a, 1);
+  }
+
+  // Shadows: the corner, then position and turn, size, colour per instance.
+  glGenVertexArrays(1, &shadowVao_);
+  glGenBuffers(1, &shadowVbo_);
+  glBindVertexArray(shadowVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, cornerVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+  for (GLuint a = 1; a <= 3; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 48, reinterpret_cast<const void*>(size_t(a - 1) * 16));
+    glVertexAttribDivisor(a, 1);
+  }
+
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glGenBuffers(1, &uiIbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  const GLsizei stride = sizeof(UiVertex);
+  auto attr = [&](GLuint loc, GLint n, size_t offsetFloats) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetFloats * 4));
+  };
+  attr(0, 2, 0);
+  attr(1, 2, 2);
+  attr(2, 4, 4);
+  attr(3, 4, 8);
+  attr(4, 4, 12);
+  attr(5, 1, 16);
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  // Triangles wind outward by the cross product in the engine's frame; the
+  // view matrix mirrors z, which turns them clockwise on screen.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  return true;
+}
+
+void GlRenderer::Shutdown() {
+  for (auto& [id, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  for (auto& [id, t] : targets_) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  meshes_.clear();
+  textures_.clear();
+  targets_.clear();
+  GLuint vaos[] = {emptyVao_, particleVao_, shadowVao_, uiVao_};
+  glDeleteVertexArrays(4, vaos);
+  GLuint bufs[] = {instanceVbo_, cornerVbo_, particleVbo_, shadowVbo_, uiVbo_, uiIbo_};
+  glDeleteBuffers(6, bufs);
+  glDeleteTextures(1, &whiteTexture_);
+  meshProgram_.Destroy();
+  skyProgram_.Destroy();
+  particleProgram_.Destroy();
+  shadowProgram_.Destroy();
+  uiProgram_.Destroy();
+}
+
+GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
+  GpuMesh& g = meshes_[mesh.InstanceId()];
+  if (g.vao && g.version == mesh.version()) return g;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+  }
+  std::vector<MeshVertex> v(mesh.vertices.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    Vector3 p = mesh.vertices[i];
+    Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
+    Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+    v[i] = {p.x, p.y, p.z, n.x, n.y, n.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * 4), mesh.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+  glBindVertexArray(0);
+  g.indexCount = GLsizei(mesh.indices.size());
+  g.version = mesh.version();
+  return g;
+}
+
+GLuint GlRenderer::TextureFor(const Texture2D& t) {
+  GpuTexture& g = textures_[t.InstanceId()];
+  if (g.id && g.version == t.version()) return g.id;
+  if (!g.id) glGenTextures(1, &g.id);
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  bool rgba = t.format() == TextureFormat::RGBA32;
+  if (t.width() > 0 && t.height() > 0 && t.pixels.size() >= size_t(t.width()) * size_t(t.height()) * size_t(t.bytesPerPixel()))
+    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, t.width(), t.height(), 0, rgba ? GL_RGBA : GL_RGB,
+                 GL_UNSIGNED_BYTE, t.pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  g.version = t.version();
+  return g.id;
+}
+
+GlRenderer::GpuTarget* GlRenderer::TargetFor(const RenderTexture& rt, bool create) {
+  auto it = targets_.find(rt.InstanceId());
+  if (it != targets_.end() && it->second.width == rt.width && it->second.height == rt.height) return &it->second;
+  if (!create || rt.width <= 0 || rt.height <= 0) return it == targets_.end() ? nullptr : &it->second;
+  GpuTarget& t = targets_[rt.InstanceId()];
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  t.width = rt.width;
+  t.height = rt.height;
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width, t.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return &t;
+}
+
+void GlRenderer::SweepDeadResources() {
+  // A destroyed asset's id no longer resolves; free its GPU copy.
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (ObjectRegistry::ResolveInstanceId(it->first)) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    it = meshes_.erase(it);
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (ObjectRegistry::ResolveInstanceId(it->first)) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = textures_.erase(it);
+  }
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    if (ObjectRegistry::ResolveInstanceId(it->first)) {
+      ++it;
+      continue;
+    }
+    glDeleteFramebuffers(1, &it->second.fbo);
+    glDeleteTextures(1, &it->second.color);
+    glDeleteRenderbuffers(1, &it->second.depth);
+    it = targets_.erase(it);
+  }
+}
+
+void GlRenderer::RenderFrame(int width, int height, const SpriteBatch& ui, RenderStats& stats) {
+  stats = {};
+  if (++frame_ % 120 == 0) SweepDeadResources();
+  Camera::DrawOrder(cameras_);
+  // The window starts black unless its first camera clears it anyway.
+  const Camera* first = nullptr;
+  for (const Camera* cam : cameras_)
+    if (!cam->targetTexture) {
+      first = cam;
+      break;
+    }
+  if (!first || first->clearFlags == CameraClearFlags::Depth || first->clearFlags == CameraClearFlags::Nothing) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* cam : cameras_) RenderCamera(*cam, width, height, stats);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  DrawUi(width, height, ui, stats);
+}
+
+void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& stats) {
+  int w = width, h = height;
+  if (RenderTexture* rt = cam.targetTexture.Get()) {
+    GpuTarget* t = TargetFor(*rt, true);
+    if (!t) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    w = t->width;
+    h = t->height;
+    ++rt->renderedFrames;
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  if (w <= 0 || h <= 0) return;
+  ++stats.cameras;
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  CameraView view = CameraView::From(cam, float(w) / float(h));
+
+  Color bg = cam.backgroundColor;
+  switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor:
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  if (cam.clearFlags == CameraClearFlags::Skybox && RenderSettings::skybox) DrawSky(view, cam, stats);
+
+  queue_.Build(view, MeshRenderer::allRenderers());
+  stats.culled += queue_.culled;
+  if (!queue_.instances.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    GLsizeiptr bytes = GLsizeiptr(queue_.instances.size() * sizeof(Matrix4x4));
+    // Orphan the old store so the driver need not wait for the last draw.
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, queue_.instances.data());
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  DrawBatches(view, false, stats);
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawShadows(view, stats);
+  DrawBatches(view, true, stats);
+  DrawParticles(view, stats);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::SetSceneUniforms(const GlProgram& p, const CameraView& view) {
+  glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, view.view.m);
+  glUniformMatrix4fv(p.Uniform("uProj"), 1, GL_FALSE, view.projection.m);
+  glUniform1i(p.Uniform("uCurved"), view.curved ? 1 : 0);
+  glUniform4f(p.Uniform("uBend"), view.bend.horizontalBend, view.bend.verticalBend, view.bend.horizontalBias,
+              view.bend.verticalBias);
+  glUniform1i(p.Uniform("uFog"), RenderSettings::fog ? 1 : 0);
+  Uniform3(p.Uniform("uFogColor"), RenderSettings::fogColor);
+  glUniform2f(p.Uniform("uFogRange"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
+}
+
+void GlRenderer::DrawSky(const CameraView& view, const Camera& cam, RenderStats& stats) {
+  const Material* sky = RenderSettings::skybox.Get();
+  skyProgram_.Use();
+  // The view's 3 x 3 is a rotation with z mirrored; its transpose takes
+  // view directions back to the world.
+  float m[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m[c * 3 + r] = view.view.At(c, r);
+  glUniformMatrix3fv(skyProgram_.Uniform("uViewToWorld"), 1, GL_FALSE, m);
+  float ty = cam.orthographic ? 0.05f : view.tanHalfFovY;
+  glUniform2f(skyProgram_.Uniform("uTanHalf"), ty * view.aspect, ty);
+  glUniform1f(skyProgram_.Uniform("uRotation"), sky->GetFloat("_Rotation", 0));
+  Color horizon = sky->GetColor("_HorizonColor", sky->color);
+  Uniform3(skyProgram_.Uniform("uHorizon"), horizon);
+  Uniform3(skyProgram_.Uniform("uTop"), sky->GetColor("_TopColor", Color::Lerp(horizon, {0.2f, 0.45f, 0.9f, 1}, 0.6f)));
+  Uniform3(skyProgram_.Uniform("uBottom"), sky->GetColor("_BottomColor", horizon * 0.8f));
+  Color cloud = sky->GetColor("_CloudColor", {1, 1, 1, 0.85f});
+  glUniform4f(skyProgram_.Uniform("uCloud"), cloud.r, cloud.g, cloud.b, cloud.a);
+  glUniform1i(skyProgram_.Uniform("uClouds"), RenderSettings::effectsLevel < 2 ? 1 : 0);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderStats& stats) {
+  bool any = false;
+  for (const DrawBatch& b : queue_.batches) any = any || b.transparent == transparent;
+  if (!any) return;
+  meshProgram_.Use();
+  SetSceneUniforms(meshProgram_, view);
+  Vector3 lightDir{0.3f, -1, 0.5f};
+  Color lightColor = Color::black();
+  if (!Light::allLights().empty()) {
+    const Light* l = Light::allLights().front();
+    lightDir = l->direction();
+    lightColor = l->color * l->intensity;
+  }
+  Uniform3(meshProgram_.Uniform("uLightDir"), view.view.MultiplyVector(lightDir).Normalized());
+  Uniform3(meshProgram_.Uniform("uLightColor"), lightColor);
+  Uniform3(meshProgram_.Uniform("uAmbient"), RenderSettings::ambientLight);
+  GLint uColor = meshProgram_.Uniform("uColor"), uEmission = meshProgram_.Uniform("uEmission"),
+        uFlat = meshProgram_.Uniform("uFlat");
+  const Material* current = nullptr;
+  for (const DrawBatch& b : queue_.batches) {
+    if (b.transparent != transparent) continue;
+    if (b.material != current) {
+      current = b.material;
+      Color c = current->color;
+      glUniform4f(uColor, c.r, c.g, c.b, c.a);
+      Uniform3(uEmission, current->emission);
+      glUniform1i(uFlat, current->shading == Shading::flat ? 1 : 0);
+    }
+    GpuMesh& g = Upload(*b.mesh);
+    glBindVertexArray(g.vao);
+    BindInstanceColumns(instanceVbo_, b.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.objects += int(b.instanceCount);
+    stats.triangles += int(b.instanceCount) * g.indexCount / 3;
+  }
+}
+
+void GlRenderer::DrawShadows(const CameraView& view, RenderStats& stats) {
+  shadowData_.clear();
+  for (const ShadowBlob* s : ShadowBlob::allShadows()) {
+    int layer = s->gameObject()->layer();
+    if (layer < 0 || layer >= 32 || ((view.cullingMask >> layer) & 1u) == 0) continue;
+    const Transform* t = s->transform();
+    Vector3 p = t->position(), sc = t->lossyScale();
+    Vector2 size{s->size.x * std::fabs(sc.x), s->size.y * std::fabs(sc.z)};
+    if (!view.SeesSphere(p, std::max(size.x, size.y))) continue;
+    float yaw = t->eulerAngles().y * Mathf::Deg2Rad;
+    float d[12] = {p.x, p.y, p.z, yaw, size.x, size.y, 0, 0, s->color.r, s->color.g, s->color.b, s->color.a};
+    shadowData_.insert(shadowData_.end(), d, d + 12);
+  }
+  if (shadowData_.empty()) return;
+  shadowProgram_.Use();
+  SetSceneUniforms(shadowProgram_, view);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadowData_.size() * 4), shadowData_.data(), GL_STREAM_DRAW);
+  glBindVertexArray(shadowVao_);
+  glDisable(GL_CULL_FACE);
+  // Lifted towards the camera in depth so it never fights the ground it lies on.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -4);
+  GLsizei n = GLsizei(shadowData_.size() / 12);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  ++stats.drawCalls;
+  stats.shadows += n;
+}
+
+void GlRenderer::DrawParticles(const CameraView& view, RenderStats& stats) {
+  if (RenderSettings::effectsLevel >= 2) return;
+  // Medium effects draw every second particle.
+  size_t stride = RenderSettings::effectsLevel == 1 ? 2 : 1;
+  particleData_.clear();
+  for (const ParticleSystem* ps : ParticleSystem::allSystems()) {
+    int layer = ps->gameObject()->layer();
+    if (layer < 0 || layer >= 32 || ((view.cullingMask >> layer) & 1u) == 0) continue;
+    const Transform* t = ps->transform();
+    const auto& list = ps->particles();
+    for (size_t i = 0; i < list.size(); i += stride) {
+      const Particle& p = list[i];
+      Vector3 pos = ps->simulateInWorldSpace ? p.position : t->TransformPoint(p.position);
+      float d[8] = {pos.x, pos.y, pos.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a};
+      particleData_.insert(particleData_.end(), d, d + 8);
+    }
+  }
+  if (particleData_.empty()) return;
+  particleProgram_.Use();
+  SetSceneUniforms(particleProgram_, view);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleData_.size() * 4), particleData_.data(), GL_STREAM_DRAW);
+  glBindVertexArray(particleVao_);
+  glDisable(GL_CULL_FACE);
+  GLsizei n = GLsizei(particleData_.size() / 8);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+  glEnable(GL_CULL_FACE);
+  ++stats.drawCalls;
+  stats.particles += n;
+}
+
+void GlRenderer::DrawUi(int width, int height, const SpriteBatch& ui, RenderStats& stats) {
+  stats.uiQuads = int(ui.quadCount());
+  if (ui.commands().empty()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  uiProgram_.Use();
+  glUniform2f(uiProgram_.Uniform("uScreen"), float(width), float(height));
+  glUniform1i(uiProgram_.Uniform("uTexture"), 0);
+  GLint uTextured = uiProgram_.Uniform("uTextured");
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices().size() * sizeof(UiVertex)), ui.vertices().data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices().size() * 4), ui.indices().data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  for (const UiDrawCommand& c : ui.commands()) {
+    if (c.indexCount == 0) continue;
+    if (c.clip.width >= 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glBindTexture(GL_TEXTURE_2D, c.texture ? TextureFor(*c.texture) : whiteTexture_);
+    glUniform1i(uTextured, c.texture ? 1 : 0);
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(size_t(c.firstIndex) * 4));
+    ++stats.drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+bool GlRenderer::CaptureFrame(Texture2D& into) {
+  GLint vp[4] = {0, 0, 0, 0};
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  int w = vp[2], h = vp[3];
+  if (w <= 0 || h <= 0) return false;
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  readBuffer_.resize(size_t(w) * size_t(h) * 4);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer_.data());
+  into.Resize(w, h, TextureFormat::RGBA32);
+  size_t stride = size_t(w) * 4;
+  // OpenGL's rows run bottom up; pictures are stored top row first.
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&into.pixels[size_t(y) * stride], &readBuffer_[size_t(h - 1 - y) * stride], stride);
+  // The window has no use for alpha; a screenshot should not come out see-through.
+  for (size_t i = 3; i < into.pixels.size(); i += 4) into.pixels[i] = 255;
+  into.Apply();
+  return true;
+}
+
+bool GlRenderer::ReadPixels(const RenderTexture& rt, int x, int y, int w, int h, Texture2D& into) {
+  GpuTarget* t = TargetFor(rt, false);
+  if (!t || rt.renderedFrames == 0 || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > t->width || y + h > t->height)
+    return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t->fbo);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  readBuffer_.resize(size_t(w) * size_t(h) * 4);
+  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer_.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  TextureFormat f = into.format();
+  if (into.width() != w || into.height() != h) into.Resize(w, h, f);
+  int bpp = into.bytesPerPixel();
+  for (int row = 0; row < h; ++row) {
+    const uint8_t* src = &readBuffer_[size_t(h - 1 - row) * size_t(w) * 4];
+    uint8_t* dst = &into.pixels[size_t(row) * size_t(w) * size_t(bpp)];
+    for (int i = 0; i < w; ++i) {
+      std::memcpy(dst + size_t(i) * size_t(bpp), src + size_t(i) * 4, size_t(bpp));
+    }
+  }
+  into.Apply();
+  return true;
+}
+
+}  // namespace velmora

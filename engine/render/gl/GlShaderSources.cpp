@@ -1,0 +1,245 @@
+#include "engine/render/gl/GlShaderSources.h"
+
+namespace velmora::GlShaderSources {
+
+// The world bend, in view space, as WorldBend::OffsetAt sums it: what lies
+// ahead of the camera past the bias moves sideways and down with the
+// square of its distance.
+#define VELMORA_BEND_GLSL                                            \
+  "uniform int uCurved;\n"                                           \
+  "uniform vec4 uBend;\n"                                            \
+  "vec3 Bend(vec3 v) {\n"                                            \
+  "  if (uCurved == 0) return v;\n"                                  \
+  "  float d = -v.z;\n"                                              \
+  "  float dx = max(0.0, d - uBend.z);\n"                            \
+  "  float dy = max(0.0, d - uBend.w);\n"                            \
+  "  v.x += uBend.x * dx * dx * 0.001;\n"                            \
+  "  v.y -= uBend.y * dy * dy * 0.001;\n"                            \
+  "  return v;\n"                                                    \
+  "}\n"
+
+// Linear fog by view depth, between the start and end distances.
+#define VELMORA_FOG_GLSL                                                          \
+  "uniform int uFog;\n"                                                           \
+  "uniform vec3 uFogColor;\n"                                                     \
+  "uniform vec2 uFogRange;\n"                                                     \
+  "vec3 Fog(vec3 c, float depth) {\n"                                             \
+  "  if (uFog == 0) return c;\n"                                                  \
+  "  float f = clamp((uFogRange.y - depth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);\n" \
+  "  return mix(uFogColor, c, f);\n"                                              \
+  "}\n"
+
+const char* const kMeshVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in vec4 aColor;\n"
+    "layout(location = 3) in vec4 iM0;\n"
+    "layout(location = 4) in vec4 iM1;\n"
+    "layout(location = 5) in vec4 iM2;\n"
+    "layout(location = 6) in vec4 iM3;\n"
+    "uniform mat4 uView;\n"
+    "uniform mat4 uProj;\n"
+    "out vec3 vViewPos;\n"
+    "out vec3 vNormal;\n"
+    "out vec4 vColor;\n" VELMORA_BEND_GLSL
+    "void main() {\n"
+    "  mat4 model = mat4(iM0, iM1, iM2, iM3);\n"
+    "  vec3 v = Bend((uView * (model * vec4(aPos, 1.0))).xyz);\n"
+    // Normals of a rotated and scaled mesh: R S^-1 n, which is the model's
+    // 3 x 3 times n divided by the squared scale of each axis.
+    "  mat3 m = mat3(model);\n"
+    "  vec3 inv2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));\n"
+    "  vNormal = mat3(uView) * (m * (aNormal * inv2));\n"
+    "  vViewPos = v;\n"
+    "  vColor = aColor;\n"
+    "  gl_Position = uProj * vec4(v, 1.0);\n"
+    "}\n";
+
+const char* const kMeshFragment =
+    "#version 330 core\n"
+    "in vec3 vViewPos;\n"
+    "in vec3 vNormal;\n"
+    "in vec4 vColor;\n"
+    "uniform vec4 uColor;\n"
+    "uniform vec3 uEmission;\n"
+    "uniform int uFlat;\n"
+    "uniform vec3 uLightDir;\n"
+    "uniform vec3 uLightColor;\n"
+    "uniform vec3 uAmbient;\n"
+    "out vec4 fragColor;\n" VELMORA_FOG_GLSL
+    "void main() {\n"
+    "  vec3 n = uFlat == 1 ? normalize(cross(dFdx(vViewPos), dFdy(vViewPos))) : normalize(vNormal);\n"
+    "  float diffuse = max(dot(n, -uLightDir), 0.0);\n"
+    "  vec4 base = uColor * vColor;\n"
+    "  vec3 c = base.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
+    "  fragColor = vec4(Fog(c, -vViewPos.z), base.a);\n"
+    "}\n";
+
+const char* const kSkyVertex =
+    "#version 330 core\n"
+    "out vec2 vNdc;\n"
+    "void main() {\n"
+    // One triangle that covers the screen.
+    "  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);\n"
+    "  vNdc = p;\n"
+    "  gl_Position = vec4(p, 1.0, 1.0);\n"
+    "}\n";
+
+const char* const kSkyFragment =
+    "#version 330 core\n"
+    "in vec2 vNdc;\n"
+    "uniform mat3 uViewToWorld;\n"
+    "uniform vec2 uTanHalf;\n"
+    "uniform float uRotation;\n"
+    "uniform vec3 uTop;\n"
+    "uniform vec3 uHorizon;\n"
+    "uniform vec3 uBottom;\n"
+    "uniform vec4 uCloud;\n"
+    "uniform int uClouds;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "  vec3 d = normalize(uViewToWorld * vec3(vNdc * uTanHalf, -1.0));\n"
+    "  float r = radians(uRotation);\n"
+    "  float az = atan(d.z, d.x) + r;\n"
+    "  float e = d.y;\n"
+    "  vec3 c = e > 0.0 ? mix(uHorizon, uTop, pow(e, 0.6)) : mix(uHorizon, uBottom, pow(-e, 0.4));\n"
+    "  if (uClouds == 1) {\n"
+    // Soft cloud banks above the horizon, laid out by azimuth so that the
+    // sky's rotation carries them round.
+    "    float band = smoothstep(0.0, 0.06, e) * (1.0 - smoothstep(0.1, 0.38, e));\n"
+    "    float n = 0.55 * sin(az * 5.0) + 0.3 * sin(az * 11.0 + 1.7) + 0.15 * sin(az * 23.0 + 4.1);\n"
+    "    float cover = smoothstep(0.05, 0.6, n) * band;\n"
+    "    c = mix(c, uCloud.rgb, cover * uCloud.a);\n"
+    "  }\n"
+    "  fragColor = vec4(c, 1.0);\n"
+    "}\n";
+
+const char* const kParticleVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec2 aCorner;\n"
+    "layout(location = 1) in vec4 iPosSize;\n"
+    "layout(location = 2) in vec4 iColor;\n"
+    "uniform mat4 uView;\n"
+    "uniform mat4 uProj;\n"
+    "out vec2 vCorner;\n"
+    "out vec4 vColor;\n"
+    "out float vDepth;\n" VELMORA_BEND_GLSL
+    "void main() {\n"
+    "  vec3 c = Bend((uView * vec4(iPosSize.xyz, 1.0)).xyz);\n"
+    "  vec3 v = c + vec3(aCorner * iPosSize.w, 0.0);\n"
+    "  vCorner = aCorner;\n"
+    "  vColor = iColor;\n"
+    "  vDepth = -v.z;\n"
+    "  gl_Position = uProj * vec4(v, 1.0);\n"
+    "}\n";
+
+const char* const kParticleFragment =
+    "#version 330 core\n"
+    "in vec2 vCorner;\n"
+    "in vec4 vColor;\n"
+    "in float vDepth;\n"
+    "out vec4 fragColor;\n" VELMORA_FOG_GLSL
+    "void main() {\n"
+    "  float r = length(vCorner) * 2.0;\n"
+    "  float a = vColor.a * (1.0 - smoothstep(0.5, 1.0, r));\n"
+    "  if (a <= 0.0) discard;\n"
+    "  fragColor = vec4(Fog(vColor.rgb, vDepth), a);\n"
+    "}\n";
+
+const char* const kShadowVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec2 aCorner;\n"
+    "layout(location = 1) in vec4 iPosAngle;\n"
+    "layout(location = 2) in vec4 iSize;\n"
+    "layout(location = 3) in vec4 iColor;\n"
+    "uniform mat4 uView;\n"
+    "uniform mat4 uProj;\n"
+    "out vec2 vCorner;\n"
+    "out vec4 vColor;\n"
+    "out float vDepth;\n" VELMORA_BEND_GLSL
+    "void main() {\n"
+    "  float s = sin(iPosAngle.w), c = cos(iPosAngle.w);\n"
+    "  vec2 o = aCorner * iSize.xy;\n"
+    "  vec3 w = iPosAngle.xyz + vec3(o.x * c + o.y * s, 0.0, -o.x * s + o.y * c);\n"
+    "  vec3 v = Bend((uView * vec4(w, 1.0)).xyz);\n"
+    "  vCorner = aCorner;\n"
+    "  vColor = iColor;\n"
+    "  vDepth = -v.z;\n"
+    "  gl_Position = uProj * vec4(v, 1.0);\n"
+    "}\n";
+
+const char* const kShadowFragment =
+    "#version 330 core\n"
+    "in vec2 vCorner;\n"
+    "in vec4 vColor;\n"
+    "in float vDepth;\n"
+    "out vec4 fragColor;\n"
+    "uniform int uFog;\n"
+    "uniform vec2 uFogRange;\n"
+    "void main() {\n"
+    "  float r = length(vCorner) * 2.0;\n"
+    "  float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));\n"
+    // A shadow in thick fog fades with what it lies on.
+    "  if (uFog == 1) a *= clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);\n"
+    "  if (a <= 0.0) discard;\n"
+    "  fragColor = vec4(vColor.rgb, a);\n"
+    "}\n";
+
+const char* const kUiVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec2 aPos;\n"
+    "layout(location = 1) in vec2 aUv;\n"
+    "layout(location = 2) in vec4 aColor;\n"
+    "layout(location = 3) in vec4 aLocalHalf;\n"
+    "layout(location = 4) in vec4 aShape;\n"
+    "layout(location = 5) in float aSign;\n"
+    "uniform vec2 uScreen;\n"
+    "out vec2 vUv;\n"
+    "out vec4 vColor;\n"
+    "out vec4 vLocalHalf;\n"
+    "out vec4 vShape;\n"
+    "out float vSign;\n"
+    "void main() {\n"
+    "  vUv = aUv;\n"
+    "  vColor = aColor;\n"
+    "  vLocalHalf = aLocalHalf;\n"
+    "  vShape = aShape;\n"
+    "  vSign = aSign;\n"
+    "  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);\n"
+    "}\n";
+
+// vShape: corner radius, radial flag, fill amount, fill start angle; the
+// same sums as UiShapes.h.
+const char* const kUiFragment =
+    "#version 330 core\n"
+    "in vec2 vUv;\n"
+    "in vec4 vColor;\n"
+    "in vec4 vLocalHalf;\n"
+    "in vec4 vShape;\n"
+    "in float vSign;\n"
+    "uniform sampler2D uTexture;\n"
+    "uniform int uTextured;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "  vec4 c = vColor;\n"
+    "  if (uTextured == 1) c *= texture(uTexture, vUv);\n"
+    "  vec2 p = vLocalHalf.xy;\n"
+    "  vec2 h = vLocalHalf.zw;\n"
+    "  if (vShape.x > 0.0) {\n"
+    "    float r = clamp(vShape.x, 0.0, min(h.x, h.y));\n"
+    "    vec2 q = abs(p) - (h - vec2(r));\n"
+    "    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;\n"
+    "    c.a *= clamp(0.5 - d, 0.0, 1.0);\n"
+    "  }\n"
+    "  if (vShape.y > 0.5) {\n"
+    "    float a = atan(p.y, p.x);\n"
+    "    float rel = vSign < 0.0 ? vShape.w - a : a - vShape.w;\n"
+    "    rel = rel - 6.28318530718 * floor(rel / 6.28318530718);\n"
+    "    if (rel > vShape.z * 6.28318530718) discard;\n"
+    "  }\n"
+    "  if (c.a <= 0.0) discard;\n"
+    "  fragColor = c;\n"
+    "}\n";
+
+}  // namespace velmora::GlShaderSources

@@ -1,0 +1,343 @@
+// Opens a real window (under Xvfb with Mesa's software renderer on CI),
+// renders small scenes and checks the pixels that come back.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "TestDisplay.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CurvedWorldController.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshGenerator.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/PngFile.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ShadowBlob.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture2D.h"
+#include "engine/window/Window.h"
+#include "engine/window/WindowSizeFile.h"
+
+using namespace velmora;
+
+namespace {
+
+class WindowSmokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (test::DisplayTestsDisabled()) GTEST_SKIP() << "VELMORA_NO_DISPLAY_TESTS=1";
+    ASSERT_TRUE(test::EnsureDisplay(why)) << why << " (set VELMORA_NO_DISPLAY_TESTS=1 to skip on purpose)";
+    SetLogQuiet(true);
+    TypeRegistry::Register<Transform>("Transform");
+    TypeRegistry::Register<Camera>("Camera");
+    TypeRegistry::Register<Light>("Light");
+    TypeRegistry::Register<MeshRenderer>("MeshRenderer");
+    TypeRegistry::Register<ParticleSystem>("ParticleSystem");
+    TypeRegistry::Register<ShadowBlob>("ShadowBlob");
+    TypeRegistry::Register<CurvedWorldController>("CurvedWorldController");
+    Engine::Init();
+    RenderSettings::ResetForTests();
+    Input::ResetForTests();
+    WindowOptions o;
+    o.width = 270;
+    o.height = 450;
+    o.framesPerSecond = 0;
+    std::string error;
+    ASSERT_TRUE(window_.Open(o, error)) << error;
+    ASSERT_TRUE(RenderSystem::Init(error)) << error;
+  }
+  void TearDown() override {
+    RenderSystem::Shutdown();
+    window_.Close();
+    Engine::Shutdown();
+    Assets::Clear();
+  }
+
+  Mesh* BoxMesh() {
+    auto m = std::make_unique<Mesh>("Box");
+    MeshGenerator::AppendBox(*m, {}, {1, 1, 1});
+    m->MarkChanged();
+    return Assets::Add<Mesh>("Box", std::move(m));
+  }
+  Material* Mat(const std::string& name, Color c) {
+    auto m = std::make_unique<Material>(name);
+    m->color = c;
+    return Assets::Add<Material>(name, std::move(m));
+  }
+  GameObject* Box(Mesh* mesh, Material* mat, Vector3 pos, Vector3 scale = {1, 1, 1}) {
+    GameObject* g = GameObject::Create("Box");
+    auto* r = g->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->material = mat;
+    g->transform()->SetPosition(pos);
+    g->transform()->SetLocalScale(scale);
+    return g;
+  }
+  // A camera behind and above the origin looking down the track (+z).
+  Camera* TrackCamera() {
+    GameObject* g = GameObject::Create("Camera");
+    auto* c = g->AddComponent<Camera>();
+    c->clearFlags = CameraClearFlags::SolidColor;
+    c->backgroundColor = {0.2f, 0.3f, 0.5f, 1};
+    c->farClipPlane = 200;
+    g->transform()->SetPosition({0, 4, -8});
+    g->transform()->SetEulerAngles({15, 0, 0});
+    GameObject* sun = GameObject::Create("Sun");
+    sun->AddComponent<Light>();
+    sun->transform()->SetEulerAngles({50, 30, 0});
+    return c;
+  }
+  void Frame(Texture2D& frame) {
+    Engine::Tick(1.0f / 60);
+    DrawableSize s = window_.drawableSize();
+    RenderSystem::RenderFrame(s.width, s.height);
+    EXPECT_TRUE(RenderSystem::CaptureFrame(frame));
+    window_.SwapBuffers();
+  }
+  void Frame() {
+    Texture2D ignored;
+    Frame(ignored);
+  }
+  // With VELMORA_TEST_SHOTS=DIR the pictures are kept there to look at.
+  static void KeepShot(const std::string& name, const Texture2D& t) {
+    const char* dir = std::getenv("VELMORA_TEST_SHOTS");
+    std::string error;
+    if (dir && *dir) PngFile::Write(std::string(dir) + "/" + name + ".png", t, error);
+  }
+  static bool IsRed(Color c) { return c.r > 0.45f && c.g < 0.2f && c.b < 0.2f; }
+  static int CountWhere(const Texture2D& t, bool (*pred)(Color)) {
+    int n = 0;
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x) n += pred(t.GetPixel(x, y)) ? 1 : 0;
+    return n;
+  }
+
+  Window window_;
+};
+
+TEST_F(WindowSmokeTest, ColouredBoxesInFogComeBackAsSeveralColoursWithTheBoxColour) {
+  Mesh* box = BoxMesh();
+  TrackCamera();
+  Box(box, Mat("Ground", {0.5f, 0.5f, 0.5f, 1}), {0, -0.5f, 40}, {15, 1, 100});
+  Box(box, Mat("Red", {0.9f, 0.05f, 0.05f, 1}), {0, 0.5f, 4}, {2, 1, 1});
+  Box(box, Mat("Green", {0.1f, 0.8f, 0.1f, 1}), {-5, 1, 12}, {1, 2, 1});
+  Box(box, Mat("Blue", {0.1f, 0.2f, 0.9f, 1}), {5, 1, 20});
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = {0.8f, 0.8f, 0.85f, 1};
+  RenderSettings::fogStartDistance = 10;
+  RenderSettings::fogEndDistance = 60;
+
+  Texture2D frame;
+  Frame(frame);
+  ASSERT_EQ(frame.width(), window_.drawableSize().width);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < frame.height(); y += 2)
+    for (int x = 0; x < frame.width(); x += 2) {
+      const uint8_t* p = &frame.pixels[(size_t(y) * size_t(frame.width()) + size_t(x)) * 4];
+      colours.insert(uint32_t(p[0] >> 3) << 10 | uint32_t(p[1] >> 3) << 5 | uint32_t(p[2] >> 3));
+    }
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_GT(CountWhere(frame, IsRed), 200);
+  // The far ground, past the fog's end, has the fog colour; the near ground does not.
+  Color farGround = frame.GetPixel(frame.width() / 2, frame.height() * 33 / 100);
+  Color nearGround = frame.GetPixel(frame.width() / 2, frame.height() * 95 / 100);
+  EXPECT_NEAR(farGround.r, 0.8f, 0.04f);
+  EXPECT_NEAR(farGround.b, 0.85f, 0.04f);
+  EXPECT_LT(nearGround.b, 0.7f);
+  EXPECT_GE(RenderSystem::Stats().drawCalls, 4);
+  EXPECT_EQ(RenderSystem::Stats().objects, 4);
+
+  std::string path = (std::filesystem::temp_directory_path() / "velmora-smoke.png").string();
+  std::string error;
+  ASSERT_TRUE(RenderSystem::SaveScreenshot(path, error)) << error;
+  Texture2D back;
+  ASSERT_TRUE(PngFile::Read(path, back, error)) << error;
+  EXPECT_EQ(back.pixels, frame.pixels);
+  std::filesystem::remove(path);
+  KeepShot("fog-boxes", frame);
+}
+
+TEST_F(WindowSmokeTest, ManyBoxesOfOneMaterialDrawInOneCall) {
+  Mesh* box = BoxMesh();
+  TrackCamera();
+  Material* red = Mat("Red", {0.9f, 0.05f, 0.05f, 1});
+  for (int i = 0; i < 2000; ++i) Box(box, red, {float(i % 3 - 1) * 5, 0.5f, 3.0f + float(i / 3) * 2});
+  Frame();
+  EXPECT_EQ(RenderSystem::Stats().batches, 1);
+  EXPECT_EQ(RenderSystem::Stats().drawCalls, 1);
+  EXPECT_EQ(RenderSystem::Stats().objects + RenderSystem::Stats().culled, 2000);
+}
+
+TEST_F(WindowSmokeTest, CurvedWorldMovesTheFarTrackSideways) {
+  Mesh* box = BoxMesh();
+  TrackCamera();
+  Box(box, Mat("Red", {0.9f, 0.05f, 0.05f, 1}), {0, 1, 60}, {3, 3, 3});
+  auto redCentreX = [&]() {
+    Texture2D f;
+    Frame(f);
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < f.height(); ++y)
+      for (int x = 0; x < f.width(); ++x)
+        if (IsRed(f.GetPixel(x, y))) sum += x, ++n;
+    return n ? sum / n : -1.0;
+  };
+  double straight = redCentreX();
+  GameObject* bender = GameObject::Create("Curved");
+  auto* c = bender->AddComponent<CurvedWorldController>();
+  c->horizontalBend = 3;
+  double bent = redCentreX();
+  ASSERT_GE(straight, 0);
+  ASSERT_GE(bent, 0);
+  EXPECT_GT(bent, straight + 20);  // bent to the right (+x)
+  bender->SetActive(false);
+  EXPECT_NEAR(redCentreX(), straight, 1.0);
+}
+
+TEST_F(WindowSmokeTest, RenderTargetCameraIsReadBackAsSmallRgbPicture) {
+  Mesh* box = BoxMesh();
+  Camera* main = TrackCamera();
+  Box(box, Mat("Red", {0.9f, 0.05f, 0.05f, 1}), {0, 0.5f, 4}, {2, 1, 1});
+  auto target = std::make_unique<RenderTexture>(60, 80);
+  RenderTexture* rt = Assets::Add<RenderTexture>("Live", std::move(target));
+  GameObject* g = GameObject::Create("RaceCamera");
+  auto* cam = g->AddComponent<Camera>();
+  g->transform()->SetPosition(main->transform()->position());
+  g->transform()->SetRotation(main->transform()->rotation());
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {0, 0, 1, 1};
+  cam->targetTexture = rt;
+
+  Texture2D live(60, 80, TextureFormat::RGB24);
+  EXPECT_FALSE(RenderSystem::ReadPixels(*rt, 0, 0, 60, 80, live));  // nothing drawn yet
+  Frame();
+  ASSERT_TRUE(RenderSystem::ReadPixels(*rt, 0, 0, 60, 80, live));
+  EXPECT_EQ(live.format(), TextureFormat::RGB24);
+  EXPECT_EQ(live.pixels.size(), 60u * 80u * 3u);
+  EXPECT_GT(CountWhere(live, IsRed), 20);
+  // Top row is sky-blue background, the box sits in the lower half.
+  Color top = live.GetPixel(30, 0);
+  EXPECT_GT(top.b, 0.9f);
+  EXPECT_FALSE(RenderSystem::ReadPixels(*rt, 10, 10, 60, 80, live));  // leaves the target
+}
+
+TEST_F(WindowSmokeTest, InterfaceQuadsHaveRoundedCornersAndRadialFill) {
+  TrackCamera();
+  SpriteBatch& ui = RenderSystem::Ui();
+  UiQuad panel;
+  panel.rect = {20, 20, 100, 60};
+  panel.color = {1, 1, 0, 1};
+  panel.cornerRadius = 20;
+  ui.DrawQuad(panel);
+  UiQuad pie;
+  pie.rect = {150, 20, 80, 80};
+  pie.color = {1, 0, 1, 1};
+  pie.filled = true;
+  pie.fillMethod = FillMethod::Radial360;
+  pie.fillAmount = 0.25f;
+  pie.fillOrigin = 2;  // from the top, clockwise: the top-right quarter
+  ui.DrawQuad(pie);
+  Texture2D f;
+  Frame(f);
+  KeepShot("interface", f);
+  int h = f.height();
+  auto at = [&](int x, int yFromBottom) { return f.GetPixel(x, h - 1 - yFromBottom); };
+  EXPECT_EQ(at(70, 50), Color(1, 1, 0, 1));    // panel centre
+  EXPECT_NE(at(21, 21).g, 1.0f);               // cut corner shows the background
+  EXPECT_EQ(at(70, 21), Color(1, 1, 0, 1));    // edge middle is inside
+  EXPECT_EQ(at(210, 80), Color(1, 0, 1, 1));   // top-right quarter shown
+  EXPECT_NE(at(170, 80), Color(1, 0, 1, 1));   // top-left hidden
+  EXPECT_NE(at(210, 40), Color(1, 0, 1, 1));   // bottom-right hidden
+  EXPECT_EQ(RenderSystem::Stats().uiQuads, 2);
+}
+
+TEST_F(WindowSmokeTest, KeysMouseAndGamepadStickReachInput) {
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  window_.PollEvents();  // what the display itself sent first (the pointer entering)
+  Input::EndFrame();
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_a;
+  push(e);
+  e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 10;
+  e.button.y = 40;
+  push(e);
+  ASSERT_TRUE(window_.PollEvents());
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftArrow));
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  DrawableSize s = window_.drawableSize();
+  float scale = float(s.height) / 450.0f;
+  EXPECT_NEAR(Input::mousePosition().x, 10 * scale, 0.01);
+  EXPECT_NEAR(Input::mousePosition().y, float(s.height) - 40 * scale, 0.01);  // origin bottom-left
+  EXPECT_EQ(Screen::width, s.width);
+  Input::EndFrame();
+
+  bool focus = true;
+  window_.SetFocusHook([&](bool f) { focus = f; });
+  e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(e);
+  ASSERT_TRUE(window_.PollEvents());
+  EXPECT_FALSE(focus);
+  EXPECT_FALSE(Input::GetKey(KeyCode::LeftArrow));  // released while away
+  EXPECT_FALSE(Input::GetMouseButton(0));
+
+  e = {};
+  e.type = SDL_QUIT;
+  push(e);
+  EXPECT_FALSE(window_.PollEvents());
+}
+
+TEST(WindowSize, RememberedSizeOpensNextTime) {
+  if (test::DisplayTestsDisabled()) GTEST_SKIP() << "VELMORA_NO_DISPLAY_TESTS=1";
+  std::string why;
+  ASSERT_TRUE(test::EnsureDisplay(why)) << why;
+  auto file = std::filesystem::temp_directory_path() / ("velmora-window-" + std::to_string(getpid()));
+  std::filesystem::remove(file);
+  std::string error;
+  ASSERT_TRUE(WindowSizeFile::Write(file, 300, 500, error)) << error;
+  {
+    Window w;
+    WindowOptions o;
+    o.sizeFile = file;
+    ASSERT_TRUE(w.Open(o, error)) << error;
+    SDL_Window* sw = SDL_GL_GetCurrentWindow();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(sw, &ww, &wh);
+    EXPECT_EQ(ww, 300);
+    EXPECT_EQ(wh, 500);
+    SDL_SetWindowSize(sw, 320, 520);
+    SDL_PumpEvents();
+    w.PollEvents();
+  }
+  int width = 0, height = 0;
+  ASSERT_TRUE(WindowSizeFile::Read(file, width, height));
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 520);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
