@@ -3,6 +3,21 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/BoxCollider.h"
+#include "engine/scene/Rigidbody.h"
+#include "game/Scripts/Generals/CheckActiveMain.h"
+#include "game/Scripts/Generals/CreatePoolTerrains.h"
+#include "game/Scripts/MainGame/BarrierController.h"
+#include "game/Scripts/MainGame/BarrierInformation.h"
+#include "game/Scripts/MainGame/BonusRoadDown.h"
+#include "game/Scripts/MainGame/DestroyParticle.h"
+#include "game/Scripts/MainGame/HeroController.h"
+#include "game/Scripts/MainGame/HighItemsController.h"
+#include "game/Scripts/MainGame/ItemAddHero.h"
+#include "game/Scripts/MainGame/ItemInformation.h"
+#include "game/Scripts/MainGame/PlayParticle.h"
+#include "game/Scripts/MainGame/TerrainController.h"
+#include "game/Scripts/MainGame/TerrainInformation.h"
 #include "game/Scripts/OtherPage/LoadDataGame.h"
 
 namespace velmora {
@@ -12,8 +27,24 @@ void RegisterGameTypes() {
   // Every object has its transform; content cannot add another.
   TypeRegistry::Register<Transform>("Transform").create = nullptr;
   TypeRegistry::Register<AudioSource>("AudioSource");
+  TypeRegistry::Register<Collider>("Collider");
+  TypeRegistry::Register<BoxCollider, Collider>("BoxCollider");
+  TypeRegistry::Register<Rigidbody>("Rigidbody");
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
+  TypeRegistry::Register<CreatePoolTerrains>("CreatePoolTerrains");
+  TypeRegistry::Register<CheckActiveMain>("CheckActiveMain");
+  TypeRegistry::Register<TerrainInformation>("TerrainInformation");
+  TypeRegistry::Register<TerrainController>("TerrainController");
+  TypeRegistry::Register<BarrierController>("BarrierController");
+  TypeRegistry::Register<BarrierInformation>("BarrierInformation");
+  TypeRegistry::Register<BonusRoadDown>("BonusRoadDown");
+  TypeRegistry::Register<ItemInformation>("ItemInformation");
+  TypeRegistry::Register<HighItemsController>("HighItemsController");
+  TypeRegistry::Register<ItemAddHero>("ItemAddHero");
+  TypeRegistry::Register<PlayParticle>("PlayParticle");
+  TypeRegistry::Register<DestroyParticle>("DestroyParticle");
+  TypeRegistry::Register<HeroController>("HeroController");
 }
 
 }  // namespace velmora

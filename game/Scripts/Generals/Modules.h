@@ -272,6 +272,11 @@ class Modules {
   static void SetLayer(GameObject* parent, const std::string& layerName, bool includeChildren);
   static void CheckShowAds();
 
+  // Stores the track position where this run ended, for the next run.
+  static void UpdateIndexRunTerrain();
+  // Shows the bonus-road banner (kind 2 when a bonus road begins).
+  static void ShowMessageBonusRoad(int typeMessage);
+
   // Points the six script addresses at a score-server base address.
   static void SetScoreServerBase(const std::string& baseAddress);
 
