@@ -3,6 +3,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CurvedWorldController.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ShadowBlob.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/scene/Rigidbody.h"
 #include "game/Scripts/Generals/CheckActiveMain.h"
@@ -10,12 +16,16 @@
 #include "game/Scripts/MainGame/BarrierController.h"
 #include "game/Scripts/MainGame/BarrierInformation.h"
 #include "game/Scripts/MainGame/BonusRoadDown.h"
+#include "game/Scripts/MainGame/ChangeHeightFog.h"
+#include "game/Scripts/MainGame/ChangeLightFence.h"
+#include "game/Scripts/MainGame/CurvedController.h"
 #include "game/Scripts/MainGame/DestroyParticle.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/HighItemsController.h"
 #include "game/Scripts/MainGame/ItemAddHero.h"
 #include "game/Scripts/MainGame/ItemInformation.h"
 #include "game/Scripts/MainGame/PlayParticle.h"
+#include "game/Scripts/MainGame/RotateSkyBox.h"
 #include "game/Scripts/MainGame/TerrainController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
 #include "game/Scripts/OtherPage/LoadDataGame.h"
@@ -30,6 +40,12 @@ void RegisterGameTypes() {
   TypeRegistry::Register<Collider>("Collider");
   TypeRegistry::Register<BoxCollider, Collider>("BoxCollider");
   TypeRegistry::Register<Rigidbody>("Rigidbody");
+  TypeRegistry::Register<Camera>("Camera");
+  TypeRegistry::Register<Light>("Light");
+  TypeRegistry::Register<MeshRenderer>("MeshRenderer");
+  TypeRegistry::Register<ParticleSystem>("ParticleSystem");
+  TypeRegistry::Register<CurvedWorldController>("CurvedWorldController");
+  TypeRegistry::Register<ShadowBlob>("ShadowBlob");
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
   TypeRegistry::Register<CreatePoolTerrains>("CreatePoolTerrains");
@@ -45,6 +61,10 @@ void RegisterGameTypes() {
   TypeRegistry::Register<PlayParticle>("PlayParticle");
   TypeRegistry::Register<DestroyParticle>("DestroyParticle");
   TypeRegistry::Register<HeroController>("HeroController");
+  TypeRegistry::Register<CurvedController>("CurvedController");
+  TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");
+  TypeRegistry::Register<ChangeHeightFog>("ChangeHeightFog");
+  TypeRegistry::Register<RotateSkyBox>("RotateSkyBox");
 }
 
 }  // namespace velmora

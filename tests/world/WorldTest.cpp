@@ -547,3 +547,84 @@ TEST_F(WorldTest, ABonusRoadPlatformDipsRisesWaitsAndDropsOnce) {
 }
 
 }  // namespace
+
+#include "engine/render/CurvedWorldController.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "game/Scripts/MainGame/ChangeHeightFog.h"
+#include "game/Scripts/MainGame/ChangeLightFence.h"
+#include "game/Scripts/MainGame/CurvedController.h"
+
+namespace {
+
+TEST_F(WorldTest, BalloonFogClosesInWithHeight) {
+  GameObject* hero = GameObject::Create("Hero");
+  Modules::mainCharacter = hero;
+  Modules::statusGame = StatusGame::flyScene;
+  Material city;
+  GameObject* cam = GameObject::Create("Camera");
+  auto* fog = cam->AddComponent<ChangeHeightFog>();
+  fog->matBGFakeCity = &city;
+  struct {
+    float height, start, end, alpha;
+  } cases[] = {{0, 70, 130, 1}, {25, 35, 65, 0.5f}, {50, 0, 30, 0}, {80, 0, 30, 0}};
+  for (auto c : cases) {
+    hero->transform()->SetPosition({0, c.height, 0});
+    Engine::Tick(0.02f);
+    EXPECT_FLOAT_EQ(RenderSettings::fogStartDistance, c.start) << c.height;
+    EXPECT_FLOAT_EQ(RenderSettings::fogEndDistance, c.end) << c.height;
+    EXPECT_FLOAT_EQ(city.color.a, c.alpha) << c.height;
+  }
+  fog->ResetValue();
+  EXPECT_FLOAT_EQ(RenderSettings::fogStartDistance, 70);
+  EXPECT_FALSE(fog->enabled());
+}
+
+TEST_F(WorldTest, TrafficLightsCycleAndTheWorldSwaysOnlyWhileRunning) {
+  Material red, green, yellow;
+  GameObject* light = GameObject::Create("Light");
+  auto* mesh = light->AddComponent<MeshRenderer>();
+  auto* fence = light->AddComponent<ChangeLightFence>();
+  fence->lightRed = &red;
+  fence->lightGreen = &green;
+  fence->myMesh = mesh;
+  Engine::Tick(0);
+  std::vector<Material*> seen;
+  for (int i = 0; i < 4; ++i) {
+    fence->UpdateNewLight();
+    seen.push_back(mesh->material.Get());
+  }
+  EXPECT_EQ(seen, (std::vector<Material*>{&green, &red, &green, &red})) << "no yellow: red and green alternate";
+  fence->lightYellow = &yellow;
+  seen.clear();
+  for (int i = 0; i < 3; ++i) {
+    fence->UpdateNewLight();
+    seen.push_back(mesh->material.Get());
+  }
+  EXPECT_EQ(seen, (std::vector<Material*>{&green, &yellow, &red}));
+
+  GameObject* world = GameObject::Create("Curved");
+  auto* shader = world->AddComponent<CurvedWorldController>();
+  auto* sway = world->AddComponent<CurvedController>();
+  sway->maxXBend = 5;
+  sway->minXBend = -5;
+  Modules::speedGame = 100;  // large steps, so a few show
+  Engine::Tick(0.02f);
+  for (int i = 0; i < 10; ++i) Engine::Tick(0.02f);
+  EXPECT_EQ(shader->horizontalBend, 0) << "outside a run the world stands still";
+  Modules::statusGame = StatusGame::play;
+  for (int i = 0; i < 10; ++i) Engine::Tick(0.02f);
+  EXPECT_NE(shader->horizontalBend, 0);
+  EXPECT_LE(shader->horizontalBend, 5);
+  EXPECT_GE(shader->horizontalBend, -5);
+
+  Modules::curvedWorld = 0;
+  GameObject* off = GameObject::Create("CurvedOff");
+  off->AddComponent<CurvedWorldController>();
+  off->AddComponent<CurvedController>();
+  Engine::Tick(0.02f);
+  EXPECT_FALSE(off->activeSelf()) << "with the setting off the sway never starts";
+}
+
+}  // namespace
