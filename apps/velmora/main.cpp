@@ -1,13 +1,98 @@
-// velmora: the game. Parses the flags, starts the game and runs it.
+// velmora: the game. Parses the flags, starts the game and runs it, in a
+// window or headless.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/window/Window.h"
 #include "game/App/GameRunner.h"
+
+namespace {
+
+struct Shot {
+  double time = 0;
+  std::string path;
+  bool done = false;
+};
+
+bool ParseShot(const std::string& text, Shot& out) {
+  size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
+  try {
+    out.time = std::stod(text.substr(0, colon));
+  } catch (...) {
+    return false;
+  }
+  out.path = text.substr(colon + 1);
+  return out.time >= 0;
+}
+
+int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int width, int height,
+                std::vector<Shot>& shots) {
+  using namespace velmora;
+  Window window;
+  WindowOptions wo;
+  wo.width = width;
+  wo.height = height;
+  wo.sizeFile = WindowOptions::DefaultSizeFile();
+  std::string error;
+  if (!window.Open(wo, error) || !RenderSystem::Init(error)) {
+    std::fprintf(stderr, "velmora: cannot open the window: %s\n", error.c_str());
+    return 1;
+  }
+  // A phone game pauses when it goes to the background.
+  float savedScale = 1;
+  window.SetFocusHook([&](bool focused) {
+    if (!focused) {
+      savedScale = Time::timeScale();
+      Time::SetTimeScale(0);
+    } else {
+      Time::SetTimeScale(savedScale);
+    }
+  });
+  auto last = std::chrono::steady_clock::now();
+  int64_t frames = 0;
+  while (window.PollEvents() && !runner.quitRequested()) {
+    DrawableSize size = window.drawableSize();
+    Screen::width = size.width;
+    Screen::height = size.height;
+    auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    runner.Frame(dt);
+    if (!runner.failure().empty()) {
+      std::fprintf(stderr, "velmora: %s\n", runner.failure().c_str());
+      return 1;
+    }
+    RenderSystem::RenderFrame(size.width, size.height);
+    for (Shot& s : shots)
+      if (!s.done && Time::timeAsDouble() >= s.time) {
+        s.done = true;
+        if (!RenderSystem::SaveScreenshot(s.path, error)) std::fprintf(stderr, "velmora: %s\n", error.c_str());
+      }
+    window.SwapBuffers();
+    ++frames;
+    if ((o.frames > 0 && frames >= o.frames) || (o.seconds > 0 && Time::unscaledTimeAsDouble() >= o.seconds)) break;
+  }
+  RenderSystem::Shutdown();
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   velmora::RunOptions o;
+  std::string windowSize;
+  std::vector<std::string> shotTexts;
   CLI::App app{"Velmora, a three-lane endless runner"};
   app.add_flag("--headless", o.headless, "Run with no window and no sound device, at a fixed frame time");
+  app.add_option("--window", windowSize, "Window size in pixels, WIDTHxHEIGHT (default: the last size, else 540x900)");
+  app.add_option("--screenshot", shotTexts, "Save the frame at game time T to PATH.png (T:PATH.png; repeatable)");
   app.add_option("--data-dir", o.dataDir, "Keep all saved data in DIR (default: the user data directory)");
   app.add_option("--content-dir", o.contentDir, "Read the game's data files from DIR");
   app.add_option("--seed", o.seed, "Seed of the game's random generator")->each([&](const std::string&) {
@@ -26,17 +111,28 @@ int main(int argc, char** argv) {
   app.add_option("--server", o.server, "Base address of the score server (default: the embedded service)");
   CLI11_PARSE(app, argc, argv);
 
-  if (!o.headless) {
-    std::fprintf(stderr, "velmora: this build has no window yet; running headless (see --help)\n");
-    o.headless = true;
+  int width = 0, height = 0;
+  if (!windowSize.empty() && std::sscanf(windowSize.c_str(), "%dx%d", &width, &height) != 2) {
+    std::fprintf(stderr, "velmora: --window wants WIDTHxHEIGHT, for example 540x900\n");
+    return 2;
   }
+  std::vector<Shot> shots;
+  for (const auto& t : shotTexts) {
+    Shot s;
+    if (!ParseShot(t, s)) {
+      std::fprintf(stderr, "velmora: --screenshot wants T:PATH.png, for example 2.5:menu.png\n");
+      return 2;
+    }
+    shots.push_back(s);
+  }
+
   velmora::GameRunner runner;
   std::string error;
   if (!runner.Start(o, error)) {
     std::fprintf(stderr, "velmora: %s\n", error.c_str());
     return 1;
   }
-  int code = runner.RunHeadless();
+  int code = o.headless ? runner.RunHeadless() : RunWindowed(runner, o, width, height, shots);
   runner.Finish();
   return code;
 }
