@@ -1,5 +1,7 @@
 #include "game/GameTypes.h"
 
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -40,6 +42,8 @@ void RegisterGameTypes() {
   TypeRegistry::Register<Collider>("Collider");
   TypeRegistry::Register<BoxCollider, Collider>("BoxCollider");
   TypeRegistry::Register<Rigidbody>("Rigidbody");
+  TypeRegistry::Register<Animation>("Animation");
+  TypeRegistry::Register<Animator>("Animator");
   TypeRegistry::Register<Camera>("Camera");
   TypeRegistry::Register<Light>("Light");
   TypeRegistry::Register<MeshRenderer>("MeshRenderer");

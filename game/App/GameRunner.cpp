@@ -1,11 +1,13 @@
 #include "game/App/GameRunner.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/anim/AnimationLibrary.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +22,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Settings.h"
+#include "engine/render/RenderContent.h"
 #include "game/App/InputScript.h"
 #include "game/GameTypes.h"
 #include "game/Scripts/Generals/AllLanguages.h"
@@ -76,7 +79,14 @@ bool LoadBuild(const std::string& contentDir, std::string& error) {
       return fail(where, "expected {\"name\": ..., \"file\": ...}");
     names.push_back(s["name"].get<std::string>());
   }
-  // Templates first: scenes place them.
+  // Assets first (templates name them), then templates (scenes place them).
+  std::error_code ec;
+  if (std::filesystem::is_directory(contentDir + "/render", ec) &&
+      !RenderContent::LoadDirectory(contentDir + "/render", error))
+    return false;
+  if (std::filesystem::is_directory(contentDir + "/anim", ec) &&
+      !AnimationLibrary::LoadDirectory(contentDir + "/anim", error))
+    return false;
   if (!ContentLoader::LoadTemplates(contentDir + "/templates", error)) return false;
   for (size_t i = 0; i < names.size(); ++i)
     if (!ContentLoader::AddScene(names[i], contentDir + "/" + j["scenes"][i]["file"].get<std::string>(), error))
