@@ -71,3 +71,28 @@ TEST(Texture2D, PixelsOutsideReadClearAndWritesOutsideAreIgnored) {
 }
 
 }  // namespace
+
+#include "engine/render/ScreenshotSchedule.h"
+
+namespace {
+
+TEST(ScreenshotSchedule, ReadsTimeAndPathAndReportsAFrameItCannotSave) {
+  ScreenshotSchedule s;
+  std::string error;
+  for (const char* bad : {"shot.png", ":a.png", "x:a.png", "-1:a.png", "2:", "2:a.jpg", "2:.png", "inf:a.png"}) {
+    EXPECT_FALSE(s.Add(bad, error)) << bad;
+    EXPECT_NE(error.find(bad), std::string::npos) << error;
+  }
+  ASSERT_TRUE(s.Add("2.5:late.png", error)) << error;
+  ASSERT_TRUE(s.Add("0:/tmp/dir:with:colons/first.PNG", error)) << error;
+  EXPECT_EQ(s.pending(), 2u);
+  EXPECT_TRUE(s.SaveDue(-1, error));  // nothing due yet
+  // Headless there is no frame: the failure is reported, not passed over.
+  EXPECT_FALSE(s.SaveDue(1.0, error));
+  EXPECT_NE(error.find("first.PNG"), std::string::npos) << error;
+  EXPECT_EQ(s.pending(), 1u);
+  EXPECT_FALSE(s.SaveDue(3.0, error));
+  EXPECT_EQ(s.pending(), 0u);
+}
+
+}  // namespace

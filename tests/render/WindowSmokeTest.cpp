@@ -270,6 +270,52 @@ TEST_F(WindowSmokeTest, InterfaceQuadsHaveRoundedCornersAndRadialFill) {
   EXPECT_EQ(RenderSystem::Stats().uiQuads, 2);
 }
 
+TEST_F(WindowSmokeTest, SkyTurnsWithItsRotationAndTheEffectsLevelThinsWhatIsDrawn) {
+  Camera* cam = TrackCamera();
+  cam->clearFlags = CameraClearFlags::Skybox;
+  cam->transform()->SetEulerAngles({-10, 0, 0});  // mostly sky
+  auto sky = std::make_unique<Material>("Sky");
+  sky->SetColor("_TopColor", {0.1f, 0.3f, 0.9f, 1});
+  sky->SetColor("_HorizonColor", {0.7f, 0.8f, 0.9f, 1});
+  sky->SetColor("_CloudColor", {1, 1, 1, 1});
+  Material* skyMat = Assets::Add<Material>("Sky", std::move(sky));
+  RenderSettings::skybox = skyMat;
+  GameObject* fx = GameObject::Create("Sparks");
+  fx->transform()->SetPosition({0, 3, 6});
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->Stop();
+  ps->startLifetime = {100, 100};
+  ps->startSpeed = {0, 0};
+  ps->Emit(40);
+  GameObject* shadow = GameObject::Create("Shadow");
+  shadow->transform()->SetPosition({0, 0, 4});
+  shadow->AddComponent<ShadowBlob>();
+
+  Texture2D a, b;
+  Frame(a);
+  EXPECT_EQ(RenderSystem::Stats().particles, 40);
+  EXPECT_EQ(RenderSystem::Stats().shadows, 1);
+  KeepShot("sky", a);
+  // The top of the picture is the sky's top colour, not the camera's background.
+  Color top = a.GetPixel(a.width() / 2, 2);
+  EXPECT_GT(top.b, 0.8f);
+  EXPECT_LT(top.r, 0.35f);
+  skyMat->SetFloat("_Rotation", 40);
+  Frame(b);
+  EXPECT_NE(a.pixels, b.pixels);  // the clouds moved round
+
+  RenderSettings::effectsLevel = 1;
+  Frame(a);
+  EXPECT_EQ(RenderSystem::Stats().particles, 20);
+  RenderSettings::effectsLevel = 2;
+  Frame(a);
+  EXPECT_EQ(RenderSystem::Stats().particles, 0);
+  skyMat->SetFloat("_Rotation", 80);
+  Frame(b);
+  EXPECT_EQ(a.pixels, b.pixels);  // a plain sky at the low level: turning shows nothing
+  EXPECT_EQ(ps->particleCount(), 40);  // the simulation itself is untouched
+}
+
 TEST_F(WindowSmokeTest, KeysMouseAndGamepadStickReachInput) {
   auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
   window_.PollEvents();  // what the display itself sent first (the pointer entering)

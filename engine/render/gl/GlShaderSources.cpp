@@ -107,9 +107,11 @@ const char* const kSkyFragment =
     "  if (uClouds == 1) {\n"
     // Soft cloud banks above the horizon, laid out by azimuth so that the
     // sky's rotation carries them round.
-    "    float band = smoothstep(0.0, 0.06, e) * (1.0 - smoothstep(0.1, 0.38, e));\n"
     "    float n = 0.55 * sin(az * 5.0) + 0.3 * sin(az * 11.0 + 1.7) + 0.15 * sin(az * 23.0 + 4.1);\n"
-    "    float cover = smoothstep(0.05, 0.6, n) * band;\n"
+    "    float puff = 0.04 * sin(az * 37.0 + 2.3) + 0.03 * sin(az * 59.0);\n"
+    "    float h = 0.06 + 0.22 * max(n, 0.0) + puff;\n"
+    "    float band = smoothstep(0.0, 0.04, e) * (1.0 - smoothstep(h * 0.6, h, e));\n"
+    "    float cover = smoothstep(0.0, 0.35, n) * band;\n"
     "    c = mix(c, uCloud.rgb, cover * uCloud.a);\n"
     "  }\n"
     "  fragColor = vec4(c, 1.0);\n"
