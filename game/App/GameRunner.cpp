@@ -22,6 +22,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Settings.h"
+#include "engine/platform/WebRequest.h"
 #include "engine/render/RenderContent.h"
 #include "game/App/InputScript.h"
 #include "game/GameTypes.h"
@@ -29,6 +30,7 @@
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
+#include "server/ScoreService.h"
 
 namespace velmora {
 
@@ -103,6 +105,9 @@ std::string Hex(uint64_t v) {
 
 }  // namespace
 
+GameRunner::GameRunner() = default;
+GameRunner::~GameRunner() = default;
+
 bool GameRunner::Start(const RunOptions& o, std::string& error) {
   options_ = o;
   if (options_.contentDir.empty()) options_.contentDir = VELMORA_CONTENT_DIR;
@@ -154,7 +159,24 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   SaveLoadData::SetPrefs(&Store());
   SaveLoadData::khoaBiMat = SaveLoadData::DefaultKey();
   std::string server = options_.server.empty() ? Settings::Get("server_url", "") : options_.server;
+  if (server.empty()) {
+    // No deployment named: the game brings its own score service, on
+    // loopback, with its file beside the saved data.
+    ScoreServiceConfig config;
+    config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
+    config.threads = 2;
+    config.logRequests = false;
+    embedded_ = std::make_unique<ScoreService>();
+    std::string serviceError;
+    if (embedded_->Start(config, serviceError)) {
+      server = embedded_->BaseAddress();
+    } else {
+      LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
+      embedded_.reset();
+    }
+  }
   Modules::SetScoreServerBase(server);
+  WebRequest::SetDeterministic(options_.headless);
 
   RegisterGameTypes();
   if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
@@ -192,6 +214,7 @@ void GameRunner::TraceStatus() {
 }
 
 void GameRunner::Frame(double frameSeconds) {
+  WebRequest::Pump();
   if (script_) {
     double now = Time::unscaledTimeAsDouble() + frameSeconds;
     script_->FeedDue(now, Modules::KTCScenes, Vector2(float(Screen::width), float(Screen::height)),
@@ -231,6 +254,8 @@ void GameRunner::Finish() {
   std::fflush(stdout);
   Trace::Close();
   Engine::Shutdown();
+  WebRequest::Shutdown();
+  if (embedded_) embedded_->Stop();
 }
 
 }  // namespace velmora

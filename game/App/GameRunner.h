@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -26,8 +27,12 @@ struct RunOptions {
   std::string server;  // score-server base address
 };
 
+class ScoreService;
+
 class GameRunner {
  public:
+  GameRunner();
+  ~GameRunner();
   // Loads settings, saved data and content and opens the first scene.
   // False with one clear message when anything is broken.
   bool Start(const RunOptions& options, std::string& error);
@@ -49,6 +54,7 @@ class GameRunner {
   int lastStatus_ = -1;
   double nextHashTime_ = 1.0;
   std::string failure_;
+  std::unique_ptr<ScoreService> embedded_;  // the local score service, when no server is named
 };
 
 }  // namespace velmora

@@ -1,0 +1,251 @@
+#include "engine/platform/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/Trace.h"
+
+namespace velmora {
+
+// The worker thread: owns every curl handle; talks to the main thread only
+// through the two queues under the mutex.
+class WebWorker {
+ public:
+  struct Result {
+    std::shared_ptr<WebRequest> request;
+    std::string body;
+    std::string error;
+    long code = 0;
+  };
+
+  static WebWorker& Get() {
+    static WebWorker w;
+    return w;
+  }
+
+  void Submit(std::shared_ptr<WebRequest> r) {
+    Start();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back(std::move(r));
+      ++inFlight_;
+    }
+    if (multi_) curl_multi_wakeup(multi_);
+  }
+
+  void Pump(bool waitForAll, double maxSeconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (waitForAll)
+      doneCv_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return inFlight_ == int(done_.size()); });
+    std::deque<Result> ready;
+    ready.swap(done_);
+    inFlight_ -= int(ready.size());
+    lock.unlock();
+    for (Result& r : ready) {
+      WebRequest& q = *r.request;
+      q.body_ = std::move(r.body);
+      q.error_ = std::move(r.error);
+      q.responseCode_ = r.code;
+      q.done_ = true;
+      Trace::EventRaw("web", {{"id", std::to_string(q.id_)},
+                              {"phase", "\"answered\""},
+                              {"code", std::to_string(q.responseCode_)},
+                              {"ok", q.error_.empty() ? "true" : "false"},
+                              {"bytes", std::to_string(q.body_.size())}});
+    }
+  }
+
+  void Shutdown() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    if (multi_) curl_multi_wakeup(multi_);
+    thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.clear();
+    done_.clear();
+    inFlight_ = 0;
+  }
+
+  std::atomic<long> timeoutSeconds{60};
+  bool deterministic = false;
+
+ private:
+  ~WebWorker() { Shutdown(); }
+
+  void Start() {
+    if (thread_.joinable()) return;
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  struct Transfer {
+    std::shared_ptr<WebRequest> request;
+    std::string body;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+  };
+
+  static size_t OnData(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    // Replies of this game are small; a runaway one is cut off.
+    constexpr size_t kMaxReply = 16u << 20;
+    if (t->body.size() + size * count > kMaxReply) return 0;
+    t->body.append(data, size * count);
+    return size * count;
+  }
+
+  void AddTransfer(std::shared_ptr<WebRequest> r) {
+    auto* t = new Transfer{std::move(r), {}, {}};
+    CURL* e = curl_easy_init();
+    curl_easy_setopt(e, CURLOPT_URL, t->request->url_.c_str());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds.load());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Velmora");
+    if (t->request->isPost_) {
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request->postBody_.c_str());
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(t->request->postBody_.size()));
+    }
+    curl_multi_add_handle(multi_, e);
+    active_.push_back(e);
+  }
+
+  void Finish(CURL* e, CURLcode code) {
+    Transfer* t = nullptr;
+    curl_easy_getinfo(e, CURLINFO_PRIVATE, &t);
+    Result r;
+    r.request = t->request;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.code);
+    if (code != CURLE_OK) {
+      r.error = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
+    } else if (r.code >= 400) {
+      r.error = "HTTP " + std::to_string(r.code);
+    }
+    // The reply is kept even with an error: callers read the text whatever happened.
+    r.body = std::move(t->body);
+    curl_multi_remove_handle(multi_, e);
+    curl_easy_cleanup(e);
+    active_.erase(std::find(active_.begin(), active_.end(), e));
+    delete t;
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_.push_back(std::move(r));
+    doneCv_.notify_all();
+  }
+
+  void Run() {
+    while (!stop_) {
+      std::deque<std::shared_ptr<WebRequest>> fresh;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fresh.swap(pending_);
+      }
+      for (auto& r : fresh) AddTransfer(std::move(r));
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi_, &left))
+        if (m->msg == CURLMSG_DONE) Finish(m->easy_handle, m->data.result);
+      curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
+    }
+    // Drop whatever is still in flight: quitting never waits for the network.
+    for (CURL* h : active_) {
+      Transfer* t = nullptr;
+      curl_easy_getinfo(h, CURLINFO_PRIVATE, &t);
+      curl_multi_remove_handle(multi_, h);
+      curl_easy_cleanup(h);
+      delete t;
+    }
+    active_.clear();
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable doneCv_;
+  std::deque<std::shared_ptr<WebRequest>> pending_;
+  std::deque<Result> done_;
+  int inFlight_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  CURLM* multi_ = nullptr;
+  std::vector<CURL*> active_;  // worker thread only
+};
+
+namespace {
+
+uint64_t nextId = 1;
+
+std::shared_ptr<WebRequest> Begin(std::shared_ptr<WebRequest> r, const char* method) {
+  Trace::Event("web", {{"id", std::to_string(r->id())}, {"phase", "started"}, {"method", method}, {"url", r->url()}});
+  WebWorker::Get().Submit(r);
+  return r;
+}
+
+}  // namespace
+
+std::string WebRequest::Escape(const std::string& value) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += char(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<WebRequest> WebRequest::PostForm(const std::string& url, const Form& form) {
+  std::shared_ptr<WebRequest> r(new WebRequest());
+  r->url_ = url;
+  r->isPost_ = true;
+  r->id_ = nextId++;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (i) r->postBody_ += '&';
+    r->postBody_ += Escape(form[i].first) + "=" + Escape(form[i].second);
+  }
+  return Begin(std::move(r), "POST");
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
+  std::shared_ptr<WebRequest> r(new WebRequest());
+  r->url_ = url;
+  r->id_ = nextId++;
+  return Begin(std::move(r), "GET");
+}
+
+void WebRequest::Pump() {
+  WebWorker& w = WebWorker::Get();
+  w.Pump(w.deterministic, double(w.timeoutSeconds.load()) + 1);
+}
+
+void WebRequest::WaitAll(double seconds) { WebWorker::Get().Pump(true, seconds); }
+void WebRequest::Shutdown() { WebWorker::Get().Shutdown(); }
+void WebRequest::SetTimeoutSeconds(long seconds) { WebWorker::Get().timeoutSeconds = seconds; }
+void WebRequest::SetDeterministic(bool on) { WebWorker::Get().deterministic = on; }
+
+}  // namespace velmora

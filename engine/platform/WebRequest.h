@@ -1,0 +1,69 @@
+// HTTP requests as the game waits for them: started on the main thread,
+// carried out on a worker thread (libcurl's multi interface), and seen as
+// finished, with their reply or error, only on the main thread when
+// WebRequest::Pump() hands the results over (once per frame). So a routine
+// can poll `isDone()` and read the reply with no locks of its own, and no
+// frame ever waits for the network.
+//
+//   auto r = WebRequest::PostForm(url, {{"table", "useVelmora"}, {"limit", "30"}});
+//   co_await WaitUntil{[r] { return r->isDone(); }};
+//   if (r->error().empty()) Use(r->text());
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+class WebRequest {
+ public:
+  using Form = std::vector<std::pair<std::string, std::string>>;
+
+  // A url-encoded form POST.
+  static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& form);
+  // A GET returning text or bytes.
+  static std::shared_ptr<WebRequest> Get(const std::string& url);
+
+  bool isDone() const { return done_; }
+  // Empty on success; the transport's or the server's error otherwise
+  // ("HTTP 500", "Couldn't connect to server", ...).
+  const std::string& error() const { return error_; }
+  const std::string& text() const { return body_; }
+  std::vector<uint8_t> bytes() const { return {body_.begin(), body_.end()}; }
+  long responseCode() const { return responseCode_; }
+  const std::string& url() const { return url_; }
+  uint64_t id() const { return id_; }
+
+  // Hands finished requests over to the main thread; called once per frame.
+  static void Pump();
+  // Waits for every request in flight (at most `seconds`), for tests and shutdown.
+  static void WaitAll(double seconds);
+  // Stops the worker; requests still in flight are dropped (never blocks long).
+  static void Shutdown();
+  // Time limit of each transfer, seconds (a transfer that never answers ends as an error).
+  static void SetTimeoutSeconds(long seconds);
+  // Headless runs: each Pump waits until every request started so far has
+  // been answered, so replies land in the same frame on every run.
+  static void SetDeterministic(bool on);
+
+  // Url-encodes one form value.
+  static std::string Escape(const std::string& value);
+
+ private:
+  friend class WebWorker;
+  WebRequest() = default;
+  std::string url_;
+  std::string postBody_;
+  bool isPost_ = false;
+  uint64_t id_ = 0;
+  // Written by the worker, published by Pump.
+  std::string body_;
+  std::string error_;
+  long responseCode_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace velmora
