@@ -9,6 +9,12 @@
 // once per frame (after Update) when its wait is over. Game-time waits stand
 // still while the time scale is 0; real-time waits do not. Awaiting another
 // Routine runs it as a child and continues when it has finished.
+//
+// With GCC 12, await a WaitUntil held in a named local, not a temporary:
+//   WaitUntil ready{[request] { return request->isDone(); }};
+//   co_await std::move(ready);
+// GCC 12 destroys a temporary holding a capturing lambda wrongly across the
+// suspension (a crash as soon as the capture owns something).
 #pragma once
 
 #include <coroutine>

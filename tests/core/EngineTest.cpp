@@ -223,7 +223,8 @@ TEST_F(EngineTest, WaitUntilAndChildRoutines) {
     std::vector<int> seen;
     Routine Child() {
       seen.push_back(2);
-      co_await WaitUntil{[this] { return flag; }};
+      WaitUntil raised{[this] { return flag; }};
+      co_await std::move(raised);
       seen.push_back(3);
     }
     Routine Parent() {

@@ -1,0 +1,104 @@
+#include "game/Scripts/Generals/ScoreProtocol.h"
+
+#include "engine/core/Math.h"
+#include "engine/platform/Device.h"
+#include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/SaveLoadData.h"
+
+namespace velmora {
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+}  // namespace
+
+std::string ScoreProtocol::CountryCode() {
+  std::string c = SaveLoadData::LoadData("CodeCountry", true);
+  return c.empty() ? "Null" : c;
+}
+
+WebRequest::Form ScoreProtocol::PostScoreForm(const std::string& deviceId) {
+  return {{"table", "useVelmora"},
+          {"idUser", deviceId},
+          {"name", Modules::fbName},
+          {"avatar", Modules::fbLinkAvatar.empty() ? "Null" : Modules::fbLinkAvatar},
+          {"score", std::to_string(Mathf::RoundToInt(Modules::totalScore))},
+          {"country", CountryCode()},
+          {"win", std::to_string(Modules::winNow)},
+          {"lose", std::to_string(Modules::loseNow)},
+          {"fail", std::to_string(Modules::failNow)}};
+}
+
+WebRequest::Form ScoreProtocol::WorldForm() { return {{"table", "useVelmora"}, {"limit", "30"}}; }
+WebRequest::Form ScoreProtocol::CountryForm() {
+  return {{"table", "useVelmora"}, {"limit", "30"}, {"country", CountryCode()}};
+}
+WebRequest::Form ScoreProtocol::MultiplayerForm() { return {{"table", "useVelmora"}, {"limit", "30"}}; }
+
+Routine ScoreProtocol::Wait(std::shared_ptr<WebRequest> request, float requestTime, float maxTime) {
+  float waited = 0;
+  while (!request->isDone() && waited < maxTime) {
+    co_await WaitForSeconds{requestTime};
+    waited += requestTime;
+  }
+  // A named awaitable: GCC 12 mishandles a temporary with a lambda inside
+  // a co_await expression.
+  WaitUntil finished{[request] { return request->isDone(); }};
+  co_await std::move(finished);
+}
+
+Routine ScoreProtocol::PostScore(bool& statusPost) {
+  std::string id = Device::DeviceUniqueIdentifier();
+  if (id == "Null") {
+    statusPost = true;
+    co_return;
+  }
+  auto request = WebRequest::PostForm(Modules::linkPost, PostScoreForm(id));
+  co_await Wait(request, Modules::requestTime, Modules::maxTime);
+  if (request->text() == "Done") {
+    statusPost = true;
+    Modules::winNow = Modules::loseNow = Modules::failNow = 0;
+  } else {
+    statusPost = false;
+  }
+}
+
+bool ScoreProtocol::ParseRanking(const std::string& text, std::vector<RankingRow>& rows) {
+  rows.clear();
+  if (text.empty() || text == "null") return false;
+  for (const std::string& line : Split(text, '\n')) {
+    if (line.empty()) continue;
+    std::vector<std::string> f = Split(line, ';');
+    RankingRow r;
+    r.name = f.size() > 0 ? f[0] : "";
+    r.avatar = f.size() > 1 ? f[1] : "Null";
+    r.score = f.size() > 2 ? f[2] : "0";
+    rows.push_back(std::move(r));
+  }
+  return true;
+}
+
+bool ScoreProtocol::ParseGoal(const std::string& text, size_t fieldCount, std::vector<std::string>& fields) {
+  fields.clear();
+  if (text.empty() || text == "null") return false;
+  std::vector<std::string> f = Split(text, ';');
+  if (f.size() != fieldCount) return false;
+  fields = std::move(f);
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+// The score server's protocol as the game speaks it: the forms of the six
+// requests, the way a request is waited for, and the reading of replies.
+// The pages that post and show rankings run these routines as their own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "engine/platform/WebRequest.h"
+
+namespace velmora {
+
+struct RankingRow {
+  std::string name;
+  std::string avatar;  // "Null" when there is none
+  std::string score;   // shown unchanged
+};
+
+class ScoreProtocol {
+ public:
+  static WebRequest::Form PostScoreForm(const std::string& deviceId);
+  static WebRequest::Form WorldForm();
+  static WebRequest::Form CountryForm();
+  static WebRequest::Form MultiplayerForm();
+  static WebRequest::Form MissionsForm() { return {{"table", "MissionsPellor"}}; }
+  static WebRequest::Form ChallengeForm() { return {{"table", "ChallengePellor"}}; }
+  // The saved country code, or "Null".
+  static std::string CountryCode();
+
+  // Waits for a form request: polling steps of requestTime up to maxTime,
+  // then simply until it has finished (the request is never cancelled).
+  static Routine Wait(std::shared_ptr<WebRequest> request, float requestTime, float maxTime);
+
+  // Posts the score and race counters; statusPost becomes true on "Done"
+  // (and the counters go back to 0), false on anything else. A device whose
+  // identifier reads "Null" never posts and counts as posted.
+  static Routine PostScore(bool& statusPost);
+
+  // Rows of a ranking reply, best first; false for "null" or an empty text
+  // (no data: the caller keeps what it showed).
+  static bool ParseRanking(const std::string& text, std::vector<RankingRow>& rows);
+  // The fields of a mission (6) or challenge (5) reply; false when the
+  // reply is not exactly that.
+  static bool ParseGoal(const std::string& text, size_t fieldCount, std::vector<std::string>& fields);
+};
+
+}  // namespace velmora

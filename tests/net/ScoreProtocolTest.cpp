@@ -1,0 +1,176 @@
+// The game's side of the score protocol against the real score service and
+// against a server that misbehaves.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/platform/WebRequest.h"
+#include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/SaveLoadData.h"
+#include "game/Scripts/Generals/ScoreProtocol.h"
+#include "server/ScoreService.h"
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Poster : Component {
+  bool statusPost = false;
+  bool finished = false;
+  Routine Run() {
+    co_await ScoreProtocol::PostScore(statusPost);
+    finished = true;
+  }
+};
+
+class ScoreProtocolTest : public ::testing::Test {
+ protected:
+  fs::path dir;
+  PreferenceStore store;
+
+  void SetUp() override {
+    SetLogQuiet(true);
+    Engine::Init();
+    Modules::ResetToDefaults();
+    dir = fs::temp_directory_path() / ("velmora-net-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    SaveLoadData::SetPrefs(&store);
+    Device::ResetForTests();
+    Device::SetDeviceIdOverride("device-one");
+    Modules::fbName = "Ana";
+  }
+  void TearDown() override {
+    Engine::Shutdown();
+    WebRequest::Shutdown();
+    SaveLoadData::SetPrefs(nullptr);
+    fs::remove_all(dir);
+  }
+  // Runs frames (with real time passing) until the poster is done.
+  static bool RunUntil(Poster* p, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!p->finished && std::chrono::steady_clock::now() < end) {
+      WebRequest::Pump();
+      Engine::Tick(0.02f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return p->finished;
+  }
+  Poster* Post() {
+    auto* p = GameObject::Create("Poster")->AddComponent<Poster>();
+    p->StartCoroutine(p->Run());
+    return p;
+  }
+};
+
+TEST_F(ScoreProtocolTest, PostsToTheRealServiceAndReadsTheRankings) {
+  ScoreService service;
+  ScoreServiceConfig config;
+  config.db = "sqlite:" + (dir / "scores.db").string();
+  config.logRequests = false;
+  std::string err;
+  ASSERT_TRUE(service.Start(config, err)) << err;
+  Modules::SetScoreServerBase(service.BaseAddress());
+  Modules::totalScore = 1235.5f;
+  Modules::winNow = 2;
+  Poster* p = Post();
+  ASSERT_TRUE(RunUntil(p, 10));
+  EXPECT_TRUE(p->statusPost);
+  EXPECT_EQ(Modules::winNow, 0) << "the counters went out";
+
+  auto r = WebRequest::PostForm(Modules::linkGetCountry, ScoreProtocol::CountryForm());
+  WebRequest::WaitAll(5);
+  std::vector<RankingRow> rows;
+  ASSERT_TRUE(ScoreProtocol::ParseRanking(r->text(), rows)) << r->text();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, "Ana");
+  EXPECT_EQ(rows[0].avatar, "Null");
+  EXPECT_EQ(rows[0].score, "1236") << "rounded half to even";
+  service.Stop();
+}
+
+TEST_F(ScoreProtocolTest, BadRepliesLeadWhereTheProtocolSays) {
+  httplib::Server bad;
+  std::atomic<int> mode{0};
+  bad.Post("/PostScoreVelmora.php", [&](const httplib::Request&, httplib::Response& res) {
+    switch (mode.load()) {
+      case 0: res.set_content("Done\n", "text/plain"); break;
+      case 1: res.set_content("null", "text/plain"); break;
+      case 2: res.set_content("", "text/plain"); break;
+      case 3: res.set_content("<html>garbage</html>", "text/html"); break;
+      default:
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        res.set_content("Done", "text/plain");
+    }
+  });
+  int port = bad.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { bad.listen_after_bind(); });
+  while (!bad.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Modules::SetScoreServerBase("http://127.0.0.1:" + std::to_string(port) + "/");
+  for (int m = 0; m < 4; ++m) {
+    mode = m;
+    Modules::loseNow = 3;
+    Poster* p = Post();
+    ASSERT_TRUE(RunUntil(p, 5)) << m;
+    EXPECT_FALSE(p->statusPost) << "reply kind " << m << " is a failure";
+    EXPECT_EQ(Modules::loseNow, 3) << "the counters wait for the next post";
+  }
+  // A slow reply is still read after the polling budget is spent.
+  mode = 4;
+  Modules::maxTime = 0.3f;
+  Poster* slow = Post();
+  ASSERT_TRUE(RunUntil(slow, 5));
+  EXPECT_TRUE(slow->statusPost);
+  bad.stop();
+  t.join();
+}
+
+TEST_F(ScoreProtocolTest, ANullDeviceNeverPosts) {
+  Device::SetDeviceIdOverride("Null");
+  Modules::SetScoreServerBase("http://127.0.0.1:1/");
+  Poster* p = Post();
+  EXPECT_TRUE(p->statusPost) << "counted as posted at once";
+  EXPECT_TRUE(RunUntil(p, 1));
+}
+
+TEST(ScoreProtocolParsing, RepliesAndForms) {
+  std::vector<RankingRow> rows;
+  EXPECT_FALSE(ScoreProtocol::ParseRanking("null", rows));
+  EXPECT_FALSE(ScoreProtocol::ParseRanking("", rows));
+  ASSERT_TRUE(ScoreProtocol::ParseRanking("A;Null;10\nB;http://x/b.png;9\n", rows));
+  ASSERT_EQ(rows.size(), 2u) << "the empty last row is skipped";
+  EXPECT_EQ(rows[1].avatar, "http://x/b.png");
+  std::vector<std::string> f;
+  EXPECT_TRUE(ScoreProtocol::ParseGoal("7;2026-12-23;1;25;0;500", 6, f));
+  EXPECT_EQ(f[3], "25");
+  EXPECT_FALSE(ScoreProtocol::ParseGoal("7;2026-12-23;1;25;0", 6, f));
+  EXPECT_FALSE(ScoreProtocol::ParseGoal("null", 5, f));
+
+  PreferenceStore store;
+  SaveLoadData::SetPrefs(&store);
+  Modules::ResetToDefaults();
+  Modules::totalScore = 1234.5f;
+  auto form = ScoreProtocol::PostScoreForm("id");
+  auto get = [&](const char* k) {
+    for (auto& [key, v] : form)
+      if (key == k) return v;
+    return std::string("?");
+  };
+  EXPECT_EQ(get("score"), "1234");
+  EXPECT_EQ(get("country"), "Null") << "no saved country";
+  EXPECT_EQ(get("table"), "useVelmora");
+  SaveLoadData::SetPrefs(nullptr);
+}
+
+}  // namespace
