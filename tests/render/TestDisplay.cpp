@@ -1,5 +1,6 @@
 #include "TestDisplay.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +8,25 @@
 #include <cstdlib>
 #include <cstring>
 
+// The OpenGL driver and D-Bus keep some allocations until the process
+// ends, which the leak checker of sanitizer builds would report as ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus\nleak:swrast_dri\nleak:libGLX_mesa\nleak:libglapi\nleak:libX11\nleak:libLLVM\n";
+}
+
 namespace velmora::test {
 
 namespace {
 pid_t xvfb = 0;
+
+// Keeps the driver's libraries loaded after the window closes, so a leak
+// report can still name them (and the suppressions above match).
+void PinGlLibraries() {
+  for (const char* lib : {"libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
 }
+}  // namespace
 
 bool DisplayTestsDisabled() {
   const char* v = std::getenv("VELMORA_NO_DISPLAY_TESTS");
@@ -21,6 +36,9 @@ bool DisplayTestsDisabled() {
 bool EnsureDisplay(std::string& why) {
   // Mesa's software renderer: the same pictures on every machine.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  static bool pinned = false;
+  if (!pinned) PinGlLibraries();
+  pinned = true;
   if (xvfb) return true;
   const char* d = std::getenv("DISPLAY");
   if (d && *d) return true;
