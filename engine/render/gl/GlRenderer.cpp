@@ -320,7 +320,6 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
     case CameraClearFlags::Nothing:
       break;
   }
-  if (cam.clearFlags == CameraClearFlags::Skybox && RenderSettings::skybox) DrawSky(view, cam, stats);
 
   queue_.Build(view, MeshRenderer::allRenderers());
   stats.culled += queue_.culled;
@@ -336,6 +335,9 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   DrawBatches(view, false, stats);
+  // The sky after the opaque world, at the far plane behind its depth: only
+  // the pixels nothing covers run the sky's shader.
+  if (cam.clearFlags == CameraClearFlags::Skybox && RenderSettings::skybox) DrawSky(view, cam, stats);
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -378,13 +380,15 @@ void GlRenderer::DrawSky(const CameraView& view, const Camera& cam, RenderStats&
   Color cloud = sky->GetColor("_CloudColor", {1, 1, 1, 0.85f});
   glUniform4f(skyProgram_.Uniform("uCloud"), cloud.r, cloud.g, cloud.b, cloud.a);
   glUniform1i(skyProgram_.Uniform("uClouds"), RenderSettings::effectsLevel < 2 ? 1 : 0);
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderStats& stats) {
