@@ -1,4 +1,4 @@
-// Frame cost of a busy run: a long three-lane track of a few thousand
+// Frame cost of a busy run: a long three-lane track of over three thousand
 // boxes and rails with buildings, barriers and coins, fog, the world bend,
 // a turning sky, particles and a ground shadow, drawn in a real window with
 // the track moving towards the camera as in a run.
@@ -126,7 +126,7 @@ Track BuildScene() {
   Material* backdrop = MakeMaterial("FakeCity", {0.55f, 0.6f, 0.75f, 0.6f}, true);
 
   Track track;
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < 20; ++i) {
     GameObject* piece = GameObject::Create("Piece");
     Transform* t = piece->transform();
     t->SetPosition({0, 0, float(i) * track.pieceLength});
@@ -146,6 +146,11 @@ Track BuildScene() {
           Place(t, box, window, {side * 9.95f, float(f) * 3, float(b) * 5 + 2.5f}, {0.1f, 1.2f, 2.5f});
         Place(t, lamp, white, {side * 8.5f, 0, float(b) * 5});
       }
+    // Fences between the track and the pavements: a post every metre and a top bar.
+    for (int side = -1; side <= 1; side += 2) {
+      for (int k = 0; k < 20; ++k) Place(t, box, steel, {side * 7.8f, 0.5f, float(k) + 0.5f}, {0.1f, 1, 0.1f});
+      Place(t, box, steel, {side * 7.8f, 1.0f, 10}, {0.12f, 0.12f, 20});
+    }
     int lane = i % 3 - 1;
     Place(t, barrier, white, {lane * 5.0f, 0, 6});
     if (i % 4 == 2) Place(t, ramp, walls[1], {float(-lane) * 5, 0, 12});
@@ -245,7 +250,7 @@ void DrawHud(int w, int h) {
 }
 
 struct Result {
-  double median = 0, p95 = 0, drawCalls = 0, objects = 0;
+  double median = 0, p95 = 0, drawCalls = 0, objects = 0, culled = 0;
 };
 
 Result Run(int width, int height, int frames, const std::string& shotDir, bool reportLaunch) {
@@ -296,6 +301,7 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
   }
   Result r;
   r.objects = RenderSystem::Stats().objects;
+  r.culled = RenderSystem::Stats().culled;
   std::sort(times.begin(), times.end());
   r.median = times[times.size() / 2];
   r.p95 = times[std::min(times.size() - 1, times.size() * 95 / 100)];
@@ -343,6 +349,7 @@ int main(int argc, char** argv) {
     Json("render_frame_p95_" + tag, r.p95, "ms");
     Json("render_draw_calls_" + tag, r.drawCalls, "calls/frame");
     Json("render_objects_drawn_" + tag, r.objects, "objects/frame");
+    Json("render_objects_culled_" + tag, r.culled, "objects/frame");
   }
   return 0;
 }
