@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshGenerator.h"
+#include "engine/render/RenderTexture.h"
 
 namespace velmora {
 
@@ -256,7 +257,7 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
       return false;
     }
     if (!p.doc.is_object()) {
-      error = "content error: " + label + ": /: expected {\"colors\": ..., \"materials\": ..., \"meshes\": ...}";
+      error = "content error: " + label + ": /: expected {\"colors\": ..., \"materials\": ..., \"meshes\": ..., \"renderTextures\": ...}";
       return false;
     }
     docs.push_back(std::move(p));
@@ -267,7 +268,7 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
   std::map<std::string, Color, std::less<>> colors;
   for (const Parsed& p : docs) {
     Reader r{p.label, error, colors};
-    if (!r.Keys(p.doc, "", {"colors", "materials", "meshes"})) return false;
+    if (!r.Keys(p.doc, "", {"colors", "materials", "meshes", "renderTextures"})) return false;
     if (!p.doc.contains("colors")) continue;
     const json& c = p.doc["colors"];
     if (!c.is_object()) return r.Fail("/colors", "expected {\"Name\": colour, ...}");
@@ -281,6 +282,8 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
 
   std::vector<std::unique_ptr<Material>> materials;
   std::vector<std::unique_ptr<Mesh>> meshes;
+  std::vector<std::unique_ptr<RenderTexture>> targets;
+  std::vector<std::string> targetNames;
   std::set<std::string> materialNames, meshNames;
   for (const Parsed& p : docs) {
     Reader r{p.label, error, colors};
@@ -294,6 +297,25 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
         auto m = std::make_unique<Material>(name);
         if (!ReadMaterial(r, list[i], path, *m)) return false;
         materials.push_back(std::move(m));
+      }
+    }
+    if (p.doc.contains("renderTextures")) {
+      const json& list = p.doc["renderTextures"];
+      if (!list.is_array()) return r.Fail("/renderTextures", "expected an array of render textures");
+      for (size_t i = 0; i < list.size(); ++i) {
+        std::string path = "/renderTextures/" + std::to_string(i), name;
+        if (!r.Name(list[i], path, name)) return false;
+        if (std::find(targetNames.begin(), targetNames.end(), name) != targetNames.end())
+          return r.Fail(path + "/name", "render texture \"" + name + "\" is defined twice");
+        if (!r.Keys(list[i], path, {"name", "width", "height"})) return false;
+        int w = 0, h = 0;
+        if (!list[i].contains("width")) return r.Fail(path + "/width", "a render texture needs a width");
+        if (!list[i].contains("height")) return r.Fail(path + "/height", "a render texture needs a height");
+        if (!r.Int(list[i]["width"], path + "/width", w, 1, 4096) ||
+            !r.Int(list[i]["height"], path + "/height", h, 1, 4096))
+          return false;
+        targets.push_back(std::make_unique<RenderTexture>(w, h));
+        targetNames.push_back(name);
       }
     }
     if (p.doc.contains("meshes")) {
@@ -320,6 +342,7 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
     std::string name = m->name();
     Assets::Add<Material>(name, std::move(m));
   }
+  for (size_t i = 0; i < targets.size(); ++i) Assets::Add<RenderTexture>(targetNames[i], std::move(targets[i]));
   for (auto& m : meshes) {
     std::string name = m->name();
     Assets::Add<Mesh>(name, std::move(m));

@@ -1,6 +1,6 @@
-// Reads the renderer's content: the named-colour palette, materials and
-// procedural meshes, from JSON files (described in docs/rendering.md),
-// into ColorPalette and Assets.
+// Reads the renderer's content: the named-colour palette, materials,
+// procedural meshes and render targets, from JSON files (described in
+// docs/rendering.md), into ColorPalette and Assets.
 //
 // Every file is read and checked before anything is added, so a broken
 // file stops start-up with one message naming the file and the JSON path

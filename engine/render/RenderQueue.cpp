@@ -32,21 +32,26 @@ CameraView CameraView::From(const Camera& camera, float aspect) {
 bool CameraView::SeesSphere(Vector3 worldCenter, float radius) const {
   Vector3 p = view.MultiplyPoint(worldCenter);
   float d = -p.z;
+  float sideRadius = radius;
   if (curved) {
     Vector2 o = bend.OffsetAt(d);
     p.x += o.x;
     p.y += o.y;
+    // The bend grows with distance, so the far side of a long object moves
+    // more than its centre: widen the sphere by the difference.
+    Vector2 far = bend.OffsetAt(d + radius);
+    sideRadius += Mathf::Max(std::fabs(far.x - o.x), std::fabs(far.y - o.y));
   }
   if (d + radius < nearPlane || d - radius > farPlane) return false;
   if (orthographic) {
-    return std::fabs(p.x) <= halfHeight * aspect + radius && std::fabs(p.y) <= halfHeight + radius;
+    return std::fabs(p.x) <= halfHeight * aspect + sideRadius && std::fabs(p.y) <= halfHeight + sideRadius;
   }
   // Side planes through the eye: a point is inside while |x| <= d tan; the
   // sphere reaches in while its distance to the plane is below the radius.
   float ty = tanHalfFovY, tx = tanHalfFovY * aspect;
   float sy = std::sqrt(1 + ty * ty), sx = std::sqrt(1 + tx * tx);
-  if (std::fabs(p.y) - d * ty > radius * sy) return false;
-  if (std::fabs(p.x) - d * tx > radius * sx) return false;
+  if (std::fabs(p.y) - d * ty > sideRadius * sy) return false;
+  if (std::fabs(p.x) - d * tx > sideRadius * sx) return false;
   return true;
 }
 

@@ -63,6 +63,8 @@ struct Window::Impl {
   std::vector<SDL_GameController*> pads;
   std::function<void(bool)> focusHook;
   FramePacer pacer;
+  int defaultRate = 60;  // the options' rate, used while the game asks for none
+  int rate = 60;
   std::filesystem::path sizeFile;
   int rememberedW = 0, rememberedH = 0;
   bool focused = true;
@@ -292,6 +294,7 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   Screen::vSyncCount = 0;
   impl_->fullscreen = o.fullscreen;
   impl_->focused = true;
+  impl_->defaultRate = impl_->rate = o.framesPerSecond;
   impl_->pacer.SetRate(o.framesPerSecond);
   impl_->UpdateScreen();
   impl_->Remember();
@@ -326,6 +329,12 @@ bool Window::PollEvents() {
 void Window::SwapBuffers() {
   if (!impl_->window) return;
   SDL_GL_SwapWindow(impl_->window);
+  // The game may ask for its own rate; -1 is the platform's, ours.
+  int wanted = Screen::targetFrameRate > 0 ? Screen::targetFrameRate : impl_->defaultRate;
+  if (wanted != impl_->rate) {
+    impl_->rate = wanted;
+    impl_->pacer.SetRate(wanted);
+  }
   impl_->pacer.Wait();
 }
 

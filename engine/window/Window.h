@@ -28,7 +28,9 @@ struct WindowOptions {
   bool fullscreen = false;
   bool hidden = false;             // for tests: no window shown
   std::filesystem::path sizeFile;  // empty: do not remember the size
-  int framesPerSecond = 60;        // SwapBuffers sleeps to hold this; 0: no pacing
+  // SwapBuffers sleeps to hold this (0: no pacing), unless the game sets
+  // Screen::targetFrameRate to a rate of its own.
+  int framesPerSecond = 60;
 
   // The usual place of sizeFile, in the user data directory.
   static std::filesystem::path DefaultSizeFile();

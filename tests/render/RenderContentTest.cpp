@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderContent.h"
+#include "engine/render/RenderTexture.h"
 
 using namespace velmora;
 
@@ -39,7 +40,8 @@ TEST_F(RenderContentTest, PaletteMaterialsAndMeshesLoadAcrossFiles) {
             {"name": "Painted"},
             {"name": "SkyBox", "color": "Sky", "shading": "soft", "floats": {"_Rotation": 12.5},
              "colors": {"_TopColor": "#336699", "_Color": "White"}},
-            {"name": "Glass", "transparent": true, "color": [1, 1, 1, 0.5], "emission": "#202020"}]})"}},
+            {"name": "Glass", "transparent": true, "color": [1, 1, 1, 0.5], "emission": "#202020"}],
+          "renderTextures": [{"name": "LiveView", "width": 60, "height": 80}]})"}},
       error))
       << error;
   Mesh* barrier = Assets::Find<Mesh>("Barrier");
@@ -65,6 +67,10 @@ TEST_F(RenderContentTest, PaletteMaterialsAndMeshesLoadAcrossFiles) {
   ASSERT_TRUE(ColorPalette::Find("Sky", sw));
   EXPECT_EQ(sw, Color(0.5f, 0.7f, 1, 1));
   EXPECT_EQ(Assets::Find<Material>("Painted")->color, Color::white());
+  RenderTexture* live = Assets::Find<RenderTexture>("LiveView");
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->width, 60);
+  EXPECT_EQ(live->height, 80);
 }
 
 TEST_F(RenderContentTest, BrokenFilesNameTheFileAndThePlaceAndAddNothing) {
@@ -94,6 +100,9 @@ TEST_F(RenderContentTest, BrokenFilesNameTheFileAndThePlaceAndAddNothing) {
       {R"({"materials": [{"name": "M"}, {"name": "M"}]})", "/materials/1/name: material \"M\" is defined twice"},
       {R"({"colors": {"Red": "Crimson"}})", "/colors/Red: expected \"#rrggbb\""},
       {R"({"colours": {}})", "/colours: unknown key \"colours\""},
+      {R"({"renderTextures": [{"name": "T", "width": 60}]})", "/renderTextures/0/height: a render texture needs a height"},
+      {R"({"renderTextures": [{"name": "T", "width": 0, "height": 80}]})",
+       "/renderTextures/0/width: expected an integer from 1 to 4096"},
       {R"({"meshes": [)", "f.json: not valid JSON"},
   };
   for (const Case& c : cases) {
