@@ -105,6 +105,8 @@ void ParticleSystem::Simulate(float dt) {
   if (dt <= 0) return;
   // Age and move what is in flight; the dead are swapped out.
   Vector3 gravity{0, -9.81f * gravityModifier, 0};
+  // Gravity pulls down in the world, also on particles kept in local space.
+  if (!simulateInWorldSpace && transform()) gravity = transform()->InverseTransformDirection(gravity);
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.age += dt;
