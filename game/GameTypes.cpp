@@ -30,7 +30,11 @@
 #include "game/Scripts/MainGame/RotateSkyBox.h"
 #include "game/Scripts/MainGame/TerrainController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
+#include "game/Scripts/Generals/LoadController.h"
+#include "game/Scripts/OtherPage/ListResourcesGame.h"
 #include "game/Scripts/OtherPage/LoadDataGame.h"
+#include "game/Scripts/OtherPage/LoadNextScene.h"
+#include "game/_Scripts/LoadingScreenManager.h"
 
 namespace velmora {
 
@@ -52,6 +56,12 @@ void RegisterGameTypes() {
   TypeRegistry::Register<ShadowBlob>("ShadowBlob");
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
+  TypeRegistry::Register<ListResourcesGame>("ListResourcesGame");
+  TypeRegistry::Register<LoadController>("LoadController");
+  TypeRegistry::Register<RunEffectPanel>("RunEffectPanel");
+  TypeRegistry::Register<TextLoading>("TextLoading");
+  TypeRegistry::Register<LoadNextScene>("LoadNextScene");
+  TypeRegistry::Register<LoadingScreenManager>("LoadingScreenManager");
   TypeRegistry::Register<CreatePoolTerrains>("CreatePoolTerrains");
   TypeRegistry::Register<CheckActiveMain>("CheckActiveMain");
   TypeRegistry::Register<TerrainInformation>("TerrainInformation");

@@ -10,11 +10,15 @@
 // the icon and font lists, which the loading scene hands over.
 #pragma once
 
+#include "engine/core/Object.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velmora {
+
+class Sprite;
 
 class AllLanguages {
  public:
@@ -25,7 +29,7 @@ class AllLanguages {
   // Flag icon and the two font families of each language, by name: font A for
   // titles, buttons, labels and values, font B for notes and longer
   // explanations. Empty until the loading scene registers its resources.
-  static inline std::vector<std::string> listIconLang;
+  static inline std::vector<Ref<Sprite>> listIconLang;
   static inline std::vector<std::string> listFontLangA;
   static inline std::vector<std::string> listFontLangB;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FieldTraits.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/platform/DateTime.h"
@@ -24,6 +25,7 @@ class Text;
 class Image;
 class Sprite;
 class Font;
+enum class TypeItems : int;
 
 enum class StatusGame : int {
   menu = 0,
@@ -38,11 +40,17 @@ enum class StatusGame : int {
 const char* StatusGameName(StatusGame s);
 
 // Icons and models of a mission kind or challenge letter (filled by the
-// loading scene's resource list).
+// loading scene's resource list). `name` is the kind's name or the letter.
 struct MissionDescription {
   std::string name;
   Ref<Sprite> icon;
   Ref<GameObject> model;
+};
+template <>
+struct RecordFields<MissionDescription> {
+  static constexpr auto fields =
+      std::make_tuple(RecordField{"name", &MissionDescription::name}, RecordField{"icon", &MissionDescription::icon},
+                      RecordField{"model", &MissionDescription::model});
 };
 
 class Modules {
@@ -279,6 +287,32 @@ class Modules {
 
   // Points the six script addresses at a score-server base address.
   static void SetScoreServerBase(const std::string& baseAddress);
+
+  // ---- power-up models on the hero and their durations
+  // Duration bounds in seconds (lower, upper) of a power-up at its upgrade level.
+  static Vector2 GetTimeItemUse(TypeItems codeItem);
+  // Whole seconds to fixed physics steps, rounded up.
+  static int SecondsToTimePerFrame(int seconds);
+  // Attaches a copy of a worn model to the bone that the template's record
+  // for this body code names; none when there is no record or no bone.
+  static GameObject* SetModelUseItem(Transform* tran, const std::string& codeBody, GameObject* itemAdd,
+                                     const std::string& nameItem, bool autoScale);
+  static void RemoveModelUseItem(Transform* tran, const std::string& nameItem);
+  static GameObject* HideModelUseItem(Transform* tran, const std::string& nameItem);
+  static void SetAllRenderer(Transform* tran, const std::vector<std::string>& nameStop, bool status);
+
+  // ---- in-run displays and run operations the hero calls
+  // Shows, or restarts with a new duration, the timer panel of a power-up.
+  static void SetPanelShowItem(TypeItems codeItem, Sprite* icon);
+  // The first timer panel under containMesItems that shows that power-up.
+  static GameObject* FindPanelShowItem(TypeItems codeItem);
+  // Closes every timer panel of that power-up; with handleContent the
+  // power-up ends on the hero as when its time runs out.
+  static void RemovePanelShowItem(TypeItems codeItem, bool handleContent);
+  static void ShowPanelEffectAddPoint(int pointAdd, Vector3 location, GameObject* parent, float timeDestroy);
+  static void SetAllowHoverbike(bool valueSet);
+  static void HandleGameOver();
+  static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus, Vector3 pointShow);
 
   // ---- saved data (writers: one per field group, each flushes the store)
   static void LoadDataSave();
