@@ -3,7 +3,7 @@
 // a turning sky, particles and a ground shadow, drawn in a real window with
 // the track moving towards the camera as in a run.
 //
-//   bench_render [frames] [--shot DIR]
+//   bench_render [frames] [--shot DIR] [--size WxH]
 //
 // Prints JSON lines: median and 95th-percentile frame time and draw calls
 // per frame at 540 x 900 and 1080 x 1920, and the time from launch to the
@@ -320,9 +320,14 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
 int main(int argc, char** argv) {
   int frames = 300;
   std::string shotDir;
+  std::vector<std::pair<int, int>> sizes = {{540, 900}, {1080, 1920}};
   for (int i = 1; i < argc; ++i) {
+    int w = 0, h = 0;
     if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
       shotDir = argv[++i];
+    else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 &&
+             w > 0 && h > 0)
+      sizes = {{w, h}};
     else
       frames = std::max(10, std::atoi(argv[i]));
   }
@@ -339,12 +344,11 @@ int main(int argc, char** argv) {
   TypeRegistry::Register<ParticleSystem>("ParticleSystem");
   TypeRegistry::Register<ShadowBlob>("ShadowBlob");
   Random::InitState(1);
-  const int sizes[][2] = {{540, 900}, {1080, 1920}};
   bool first = true;
-  for (auto& s : sizes) {
-    Result r = Run(s[0], s[1], frames, shotDir, first);
+  for (auto [w, h] : sizes) {
+    Result r = Run(w, h, frames, shotDir, first);
     first = false;
-    std::string tag = std::to_string(s[0]) + "x" + std::to_string(s[1]);
+    std::string tag = std::to_string(w) + "x" + std::to_string(h);
     Json("render_frame_median_" + tag, r.median, "ms");
     Json("render_frame_p95_" + tag, r.p95, "ms");
     Json("render_draw_calls_" + tag, r.drawCalls, "calls/frame");
