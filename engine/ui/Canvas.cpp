@@ -15,8 +15,8 @@ namespace velmora {
 namespace {
 
 struct Registry {
-  std::vector<Canvas*> enabled;  // every enabled canvas, nested ones too
-  std::vector<Canvas*> sorted;   // root canvases in draw order
+  std::vector<Canvas*> enabled;   // every enabled canvas, nested ones too
+  std::vector<Canvas*> sorted;    // root canvases in draw order
   std::vector<int> sortedOrders;  // their sortOrder when sorted
   bool dirty = true;
 };

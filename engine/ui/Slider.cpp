@@ -92,8 +92,8 @@ void Slider::UpdateDrag(Vector2 screenPoint) {
   if (!area) return;
   UIRect r = area->rect();
   Vector2 local = area->ScreenToLocal(screenPoint) - offset_;
-  float t = horizontal() ? (r.width > 0 ? (local.x - r.x) / r.width : 0)
-                         : (r.height > 0 ? (local.y - r.y) / r.height : 0);
+  float t =
+      horizontal() ? (r.width > 0 ? (local.x - r.x) / r.width : 0) : (r.height > 0 ? (local.y - r.y) / r.height : 0);
   t = Mathf::Clamp01(t);
   SetNormalizedValue(reversed() ? 1 - t : t);
 }

@@ -39,9 +39,7 @@ class Slider final : public Selectable {
   float normalizedValue() const;
   void SetNormalizedValue(float n);
 
-  uint32_t PointerEvents() const override {
-    return Selectable::PointerEvents() | kInitializePotentialDrag | kDrag;
-  }
+  uint32_t PointerEvents() const override { return Selectable::PointerEvents() | kInitializePotentialDrag | kDrag; }
   void OnPointerDown(PointerEventData& e) override;
   void OnInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
   void OnDrag(PointerEventData& e) override;

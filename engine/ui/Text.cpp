@@ -95,7 +95,9 @@ float Text::PreferredWidth() const {
 
 float Text::PreferredHeight(float width) const {
   UIRect r{0, 0, width, 0};
-  return Cached(preferredLayout_, preferredKey_, preferredFont_, r, horizontalOverflow == HorizontalWrapMode::Wrap, false).height;
+  return Cached(preferredLayout_, preferredKey_, preferredFont_, r, horizontalOverflow == HorizontalWrapMode::Wrap,
+                false)
+      .height;
 }
 
 void Text::Populate(UIDrawContext& ctx) const {

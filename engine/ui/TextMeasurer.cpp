@@ -21,14 +21,10 @@ uint32_t TextMeasurer::version() { return measurerVersion; }
 
 float ApproximateTextMeasurer::Em(uint32_t c) {
   if (utf8::IsWide(c)) return 1.0f;
-  switch (c) {
-    case ' ': case 'i': case 'l': case 'j': case 'I': case '.': case ',': case ':': case ';': case '\'':
-    case '!': case '|':
-      return 0.28f;
-    case 'm': case 'w': return 0.8f;
-    case 'M': case 'W': return 0.9f;
-    default: break;
-  }
+  constexpr std::string_view kNarrow = " iljI.,:;'!|";
+  if (c < 0x80 && kNarrow.find(char(c)) != std::string_view::npos) return 0.28f;
+  if (c == 'm' || c == 'w') return 0.8f;
+  if (c == 'M' || c == 'W') return 0.9f;
   if (c >= '0' && c <= '9') return 0.55f;
   if (c >= 'A' && c <= 'Z') return 0.65f;
   return 0.52f;

@@ -4,9 +4,7 @@
 
 namespace velmora {
 
-static bool SizeMatches(int w, int h, size_t bytes) {
-  return w >= 0 && h >= 0 && size_t(w) * size_t(h) * 4 == bytes;
-}
+static bool SizeMatches(int w, int h, size_t bytes) { return w >= 0 && h >= 0 && size_t(w) * size_t(h) * 4 == bytes; }
 
 bool Texture::SetPixels(int width, int height, const uint8_t* rgba, size_t byteCount) {
   if (!SizeMatches(width, height, byteCount) || (byteCount > 0 && !rgba)) return false;

@@ -55,7 +55,8 @@ void InvokeCalls(const std::vector<UICall>& calls, const MessageArg& dynamicArgu
 bool FieldTraits<UICall>::Parse(const ContentReader& r, UICall& out) {
   out = UICall{};
   if (!r.IsArray() || r.Size() < 3 || r.Size() > 4)
-    return r.Fail("expected a call [target, \"Component\", \"Method\"] or [target, \"Component\", \"Method\", \"argument\"]");
+    return r.Fail(
+        "expected a call [target, \"Component\", \"Method\"] or [target, \"Component\", \"Method\", \"argument\"]");
   if (!FieldTraits<Ref<GameObject>>::Parse(r.At(0), out.target)) return false;
   if (!r.At(1).Read(out.component) || !r.At(2).Read(out.method)) return false;
   if (out.method.empty()) return r.At(2).Fail("a call needs a method name");

@@ -142,7 +142,8 @@ struct Parser {
       Vector2 base = rel ? pen : Vector2{};
       float v[6];
       switch (cmd) {
-        case 'M': case 'm':
+        case 'M':
+        case 'm':
           if (!number(v[0]) || !number(v[1])) return Fail(where, "M needs x y");
           flush(false);
           pen = base + Vector2{v[0], v[1]};
@@ -150,25 +151,29 @@ struct Parser {
           cur.points.push_back(pen);
           cmd = rel ? 'l' : 'L';  // further pairs are lines
           break;
-        case 'L': case 'l':
+        case 'L':
+        case 'l':
           if (!number(v[0]) || !number(v[1])) return Fail(where, "L needs x y");
           if (cur.points.empty()) cur.points.push_back(pen);
           pen = base + Vector2{v[0], v[1]};
           cur.points.push_back(pen);
           break;
-        case 'H': case 'h':
+        case 'H':
+        case 'h':
           if (!number(v[0])) return Fail(where, "H needs x");
           if (cur.points.empty()) cur.points.push_back(pen);
           pen.x = (rel ? pen.x : 0) + v[0];
           cur.points.push_back(pen);
           break;
-        case 'V': case 'v':
+        case 'V':
+        case 'v':
           if (!number(v[0])) return Fail(where, "V needs y");
           if (cur.points.empty()) cur.points.push_back(pen);
           pen.y = (rel ? pen.y : 0) + v[0];
           cur.points.push_back(pen);
           break;
-        case 'Q': case 'q': {
+        case 'Q':
+        case 'q': {
           for (int k = 0; k < 4; ++k)
             if (!number(v[k])) return Fail(where, "Q needs cx cy x y");
           if (cur.points.empty()) cur.points.push_back(pen);
@@ -180,7 +185,8 @@ struct Parser {
           pen = p2;
           break;
         }
-        case 'C': case 'c': {
+        case 'C':
+        case 'c': {
           for (int k = 0; k < 6; ++k)
             if (!number(v[k])) return Fail(where, "C needs c1x c1y c2x c2y x y");
           if (cur.points.empty()) cur.points.push_back(pen);
@@ -255,7 +261,8 @@ struct Parser {
     }
     if (j.contains("fillRule")) {
       std::string rule = j["fillRule"].is_string() ? j["fillRule"].get<std::string>() : "";
-      if (rule != "nonzero" && rule != "evenodd") return Fail(where + "/fillRule", "expected \"nonzero\" or \"evenodd\"");
+      if (rule != "nonzero" && rule != "evenodd")
+        return Fail(where + "/fillRule", "expected \"nonzero\" or \"evenodd\"");
       s.evenOdd = rule == "evenodd";
     }
     if (stroke) {

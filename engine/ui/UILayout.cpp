@@ -43,8 +43,8 @@ float ContentValue(const RectTransform* rt, Kind k, int axis) {
   if (k != Kind::Preferred) return v;
   if (const auto* text = g->GetComponent<Text>(); text && text->enabled()) {
     v = std::max(v, axis == 0 ? text->PreferredWidth() : text->PreferredHeight(rt->rect().width));
-  } else if (const auto* image = g->GetComponent<Image>(); image && image->enabled() && image->sprite &&
-                                                               image->type != ImageType::Sliced) {
+  } else if (const auto* image = g->GetComponent<Image>();
+             image && image->enabled() && image->sprite && image->type != ImageType::Sliced) {
     Vector2 s = image->sprite->size();
     v = std::max(v, axis == 0 ? s.x : s.y);
   }

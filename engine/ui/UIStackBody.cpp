@@ -123,7 +123,8 @@ void UIStackBody::Move(float dt) {
   // the same way (a stack falling together): then it keeps that pace.
   if (blocker) {
     float carried = blocker->bodyType == UIBodyType::Dynamic ? blocker->velocity_.y : 0;
-    velocity_.y = dy < 0 ? std::min(0.0f, std::max(velocity_.y, carried)) : std::max(0.0f, std::min(velocity_.y, carried));
+    velocity_.y =
+        dy < 0 ? std::min(0.0f, std::max(velocity_.y, carried)) : std::max(0.0f, std::min(velocity_.y, carried));
   }
   if (limit == 0) return;
   Vector3 lp = transform()->localPosition();

@@ -108,7 +108,7 @@ TEST_F(DrawListTest, FilledImagesShowTheirFillAmount) {
   const Case cases[] = {
       {FillMethod::Horizontal, 0, 0.25f, {240, 400, 50, 100}, {0, 0}, {0.25f, 1}, false},
       {FillMethod::Horizontal, 1, 0.25f, {390, 400, 50, 100}, {0.75f, 0}, {1, 1}, false},
-      {FillMethod::Vertical, 0, 0.5f, {240, 400, 200, 50}, {0, 0.5f}, {1, 1}, false},  // bottom rows
+      {FillMethod::Vertical, 0, 0.5f, {240, 400, 200, 50}, {0, 0.5f}, {1, 1}, false},    // bottom rows
       {FillMethod::Vertical, 1, 0.25f, {240, 475, 200, 25}, {0, 0}, {1, 0.25f}, false},  // top rows
       {FillMethod::Radial360, 2, 0.3f, {240, 400, 200, 100}, {0, 0}, {1, 1}, true},
       {FillMethod::Radial360, 0, 1.0f, {240, 400, 200, 100}, {0, 0}, {1, 1}, false},

@@ -45,8 +45,17 @@ TEST_F(InputFieldTest, TypedTextKeepsToTheLimitAndTheContentType) {
   const Case cases[] = {
       {InputContentType::Standard, 5, {"Hello World"}, "Hello"},
       {InputContentType::Standard, 7, {"héllo ", "wörld"}, "héllo w"},  // characters, not bytes
-      {InputContentType::Standard, 0, {"a\nb\tc\x01\x7f" "d"}, "abcd"},  // no control characters in one line
-      {InputContentType::Standard, 0, {"\xff" "ok"}, "\xEF\xBF\xBD" "ok"},  // a malformed byte is one character
+      {InputContentType::Standard,
+       0,
+       {"a\nb\tc\x01\x7f"
+        "d"},
+       "abcd"},  // no control characters in one line
+      {InputContentType::Standard,
+       0,
+       {"\xff"
+        "ok"},
+       "\xEF\xBF\xBD"
+       "ok"},  // a malformed byte is one character
       {InputContentType::IntegerNumber, 0, {"-12a3", "-4"}, "-1234"},
       {InputContentType::Alphanumeric, 0, {"ab c!1é"}, "abc1"},
       {InputContentType::EmailAddress, 0, {"a b@c.de"}, "ab@c.de"},

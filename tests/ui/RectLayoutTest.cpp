@@ -23,15 +23,34 @@ TEST_F(RectLayoutTest, AnchorsAndPivotsPlaceRectsOnEveryScreen) {
     UIRect (*expect)(float h);
   };
   const Case cases[] = {
-      {"top-left corner", {0, 1}, {0, 1}, {10, -20}, {100, 50}, {0, 1},
+      {"top-left corner",
+       {0, 1},
+       {0, 1},
+       {10, -20},
+       {100, 50},
+       {0, 1},
        [](float h) { return UIRect(10, h - 70, 100, 50); }},
-      {"bottom bar stretched across", {0, 0}, {1, 0}, {0, 10}, {-20, 40}, {0.5f, 0},
+      {"bottom bar stretched across",
+       {0, 0},
+       {1, 0},
+       {0, 10},
+       {-20, 40},
+       {0.5f, 0},
        [](float) { return UIRect(10, 10, 460, 40); }},
-      {"centred box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {0.5f, 0.5f},
+      {"centred box",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 100},
+       {0.5f, 0.5f},
        [](float h) { return UIRect(190, h / 2 - 50, 100, 100); }},
-      {"bottom-right corner", {1, 0}, {1, 0}, {-5, 5}, {60, 60}, {1, 0},
-       [](float) { return UIRect(415, 5, 60, 60); }},
-      {"full screen, inset", {0, 0}, {1, 1}, {0, 0}, {-40, -40}, {0.5f, 0.5f},
+      {"bottom-right corner", {1, 0}, {1, 0}, {-5, 5}, {60, 60}, {1, 0}, [](float) { return UIRect(415, 5, 60, 60); }},
+      {"full screen, inset",
+       {0, 0},
+       {1, 1},
+       {0, 0},
+       {-40, -40},
+       {0.5f, 0.5f},
        [](float h) { return UIRect(20, 20, 440, h - 40); }},
   };
   struct ScreenCase {
@@ -48,7 +67,8 @@ TEST_F(RectLayoutTest, AnchorsAndPivotsPlaceRectsOnEveryScreen) {
       std::string what = std::string(c.name) + " on " + std::to_string(sc.w) + "x" + std::to_string(sc.h);
       UIRect want = c.expect(sc.canvasHeight);
       ExpectRect(rt->CanvasRect(), want, what);
-      ExpectRect(rt->ScreenRect(), {want.x * sc.scale, want.y * sc.scale, want.width * sc.scale, want.height * sc.scale},
+      ExpectRect(rt->ScreenRect(),
+                 {want.x * sc.scale, want.y * sc.scale, want.width * sc.scale, want.height * sc.scale},
                  what + " (pixels)", 0.05f);
       DestroyImmediate(rt->gameObject());
     }
@@ -110,7 +130,8 @@ TEST_F(RectLayoutTest, CopiesStartAtTheirAnchoredPositionUnlessPlacedByCode) {
       {"type": "Image", "color": "#ff0000"},
       {"type": "Button", "onClick": [[{"ref": "Panel"}, "Counter", "Bump"]]},
       {"type": "Counter"}
-    ]})", error))
+    ]})",
+                                                 error))
       << error;
   GameObject* tpl = ContentLoader::FindTemplate("Panel");
   ASSERT_NE(tpl, nullptr);

@@ -32,7 +32,7 @@ TEST_F(UIContentTest, ContentPlacesEveryWidgetByFieldName) {
       {"name": "Touch", "components": [{"type": "EventTrigger", "onPointerDown": [[{"ref": "Page"}, "Counter", "Bump"]]}]},
       {"name": "Floor", "components": [{"type": "UIStackBody", "bodyType": "Static"}]}
     ]}]})",
-                                                  error, &roots))
+                                                error, &roots))
       << error;
   GameObject* play = GameObject::Find("UI/Play");
   ASSERT_NE(play, nullptr);
@@ -60,11 +60,11 @@ TEST_F(UIContentTest, AMalformedCallIsAContentError) {
   std::string error;
   EXPECT_FALSE(ContentLoader::BuildSceneFromText("scenes/Bad.json", R"({"name": "Bad", "objects": [
     {"name": "B", "components": [{"type": "Button", "onClick": [["Page", "Bump"]]}]}]})",
-                                                   error));
+                                                 error));
   EXPECT_NE(error.find("scenes/Bad.json: /objects/0/components/0/onClick/0"), std::string::npos) << error;
   EXPECT_FALSE(ContentLoader::BuildSceneFromText("scenes/Bad2.json", R"J({"name": "Bad2", "objects": [
     {"name": "B", "components": [{"type": "RectTransform", "(copy state)": 1}]}]})J",
-                                                   error));
+                                                 error));
 }
 
 }  // namespace
