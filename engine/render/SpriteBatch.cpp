@@ -2,7 +2,28 @@
 
 #include <algorithm>
 
+#include "engine/render/Texture2D.h"
+
 namespace velmora {
+
+UiTexture UiTexture::Of(const Texture2D& t) {
+  return {t.InstanceId(), t.version(), t.width(), t.height(), t.pixels.data(), t.format() == TextureFormat::RGB24};
+}
+
+// Opens a new draw command when the texture or clip changes; false when the
+// clip hides everything.
+bool SpriteBatch::StartCommand(const UiTexture& texture, UiClip& clip) {
+  clip = clips_.empty() ? UiClip{} : clips_.back();
+  if (clip.width == 0 || clip.height == 0) return false;
+  if (commands_.empty() || !(commands_.back().texture == texture) || !(commands_.back().clip == clip)) {
+    UiDrawCommand c;
+    c.texture = texture;
+    c.clip = clip;
+    c.firstIndex = uint32_t(indices_.size());
+    commands_.push_back(c);
+  }
+  return true;
+}
 
 void SpriteBatch::Clear() {
   vertices_.clear();
@@ -60,13 +81,7 @@ void SpriteBatch::DrawQuad(const UiQuad& q) {
     }
   }
 
-  if (commands_.empty() || commands_.back().texture != q.texture || !(commands_.back().clip == clip)) {
-    UiDrawCommand c;
-    c.texture = q.texture;
-    c.clip = clip;
-    c.firstIndex = uint32_t(indices_.size());
-    commands_.push_back(c);
-  }
+  if (!StartCommand(q.texture, clip)) return;
 
   float cx = q.rect.x + q.rect.width * 0.5f, cy = q.rect.y + q.rect.height * 0.5f;
   float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
@@ -81,6 +96,37 @@ void SpriteBatch::DrawQuad(const UiQuad& q) {
   V(x1, y0, u1, vBottom);
   V(x1, y1, u1, vTop);
   V(x0, y1, u0, vTop);
+  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
+  commands_.back().indexCount += 6;
+}
+
+void SpriteBatch::DrawFreeQuad(const UiFreeQuad& q) {
+  if (q.color.a <= 0) return;
+  float amount = q.radial ? Mathf::Clamp01(q.fillAmount) : 1.0f;
+  if (q.radial && amount <= 0) return;
+  UiClip clip;
+  if (!StartCommand(q.texture, clip)) return;
+  // Local coordinates in the quad's own frame, so that a radial fill turns
+  // with a rotated image.
+  Vector2 c = (q.corners[0] + q.corners[1] + q.corners[2] + q.corners[3]) * 0.25f;
+  Vector2 ax = q.corners[1] - q.corners[0], ay = q.corners[3] - q.corners[0];
+  float lx = ax.Magnitude(), ly = ay.Magnitude();
+  if (lx <= 0 || ly <= 0) {
+    if (commands_.back().indexCount == 0) commands_.pop_back();
+    return;
+  }
+  ax = ax / lx;
+  ay = ay / ly;
+  float start = UiShapes::RadialStartAngle(q.fillOrigin);
+  float sign = q.fillClockwise ? -1.0f : 1.0f;
+  const Vector2 uv[4] = {{q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMin.x, q.uvMin.y}};
+  uint32_t base = uint32_t(vertices_.size());
+  for (int i = 0; i < 4; ++i) {
+    Vector2 d = q.corners[i] - c;
+    vertices_.push_back({q.corners[i].x, q.corners[i].y, uv[i].x, uv[i].y, q.color.r, q.color.g, q.color.b, q.color.a,
+                         Vector2::Dot(d, ax), Vector2::Dot(d, ay), lx * 0.5f, ly * 0.5f, 0,
+                         q.radial && amount < 1 ? 1.0f : 0.0f, amount, start, sign});
+  }
   for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
   commands_.back().indexCount += 6;
 }

@@ -7,6 +7,9 @@
 // the picture. Consecutive quads with the same texture and clip share one
 // draw call; the interface's draw list should keep quads of one atlas page
 // together to make the most of that.
+//
+// A picture is given as a UiTexture view, so any picture asset (this
+// library's Texture2D, the interface's own) can be drawn without copying.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,22 @@ namespace velmora {
 
 class Texture2D;
 
+// A picture as the batcher sees it: which one (an asset's InstanceId), its
+// version (the renderer uploads it again when that moves), its size and
+// pixels, rows top first, 4 bytes a pixel or 3 when `rgb`. The pixels must
+// stay valid until the frame is drawn. id 0 is no picture.
+struct UiTexture {
+  uint64_t id = 0;
+  uint32_t version = 0;
+  int width = 0, height = 0;
+  const uint8_t* pixels = nullptr;
+  bool rgb = false;
+
+  static UiTexture Of(const Texture2D& picture);
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const UiTexture& o) const { return id == o.id && version == o.version; }
+};
+
 struct UiRect {
   float x = 0, y = 0, width = 0, height = 0;
 };
@@ -27,10 +46,24 @@ struct UiQuad {
   UiRect rect;
   Color color = Color::white();
   UiRect uv{0, 0, 1, 1};             // x, y: top-left; width, height
-  const Texture2D* texture = nullptr;  // none: plain colour
+  UiTexture texture;                 // none: plain colour
   float cornerRadius = 0;            // pixels
   bool filled = false;               // fillAmount applies
   FillMethod fillMethod = FillMethod::Horizontal;
+  float fillAmount = 1;
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+};
+
+// Any four corners (a rotated or skewed image): bottom-left, bottom-right,
+// top-right, top-left. Fills other than radial arrive already cut.
+struct UiFreeQuad {
+  Vector2 corners[4];
+  Vector2 uvMin{0, 0};  // texture coordinates of the top-left corner
+  Vector2 uvMax{1, 1};  // and of the bottom-right one
+  Color color = Color::white();
+  UiTexture texture;
+  bool radial = false;
   float fillAmount = 1;
   int fillOrigin = 0;
   bool fillClockwise = true;
@@ -55,7 +88,7 @@ struct UiClip {
 };
 
 struct UiDrawCommand {
-  const Texture2D* texture = nullptr;
+  UiTexture texture;
   UiClip clip;
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
@@ -65,6 +98,7 @@ class SpriteBatch {
  public:
   void Clear();
   void DrawQuad(const UiQuad& quad);
+  void DrawFreeQuad(const UiFreeQuad& quad);
   // Clips what follows to the rectangle (inside the current clip) until
   // the matching pop: the mask of a scroll view.
   void PushClipRect(int x, int y, int width, int height);
@@ -80,6 +114,7 @@ class SpriteBatch {
   std::vector<uint32_t> indices_;
   std::vector<UiDrawCommand> commands_;
   std::vector<UiClip> clips_;
+  bool StartCommand(const UiTexture& texture, UiClip& clip);
 };
 
 }  // namespace velmora

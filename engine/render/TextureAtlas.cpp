@@ -42,14 +42,14 @@ bool TextureAtlas::Add(std::string name, int width, int height, const std::vecto
   c->shelfHeight = std::max(c->shelfHeight, h);
 
   AtlasEntry e;
-  e.page = int(pages_.size()) - 1;
+  e.pageIndex = int(pages_.size()) - 1;
   e.x = ox;
   e.y = oy;
   e.width = width;
   e.height = height;
   float inv = 1.0f / float(pageSize_);
   e.uv = {float(ox) * inv, float(oy) * inv, float(width) * inv, float(height) * inv};
-  e.texture = &page;
+  e.page = &page;
   entries_[std::move(name)] = e;
   return true;
 }

@@ -19,10 +19,10 @@
 namespace velmora {
 
 struct AtlasEntry {
-  int page = 0;
+  int pageIndex = 0;
   int x = 0, y = 0, width = 0, height = 0;  // pixels on the page, from its top-left
   UiRect uv;                                 // for UiQuad::uv
-  const Texture2D* texture = nullptr;        // the page
+  const Texture2D* page = nullptr;           // UiTexture::Of(*page) for UiQuad::texture
 };
 
 class TextureAtlas {

@@ -115,7 +115,7 @@ TEST(SpriteBatch, QuadsShareADrawUntilTheTextureOrClipChanges) {
   q.rect = {0, 0, 10, 10};
   batch.DrawQuad(q);  // plain colour
   batch.DrawQuad(q);
-  q.texture = &a;
+  q.texture = UiTexture::Of(a);
   batch.DrawQuad(q);
   batch.DrawQuad(q);
   batch.PushClipRect(0, 0, 100, 100);
@@ -127,23 +127,54 @@ TEST(SpriteBatch, QuadsShareADrawUntilTheTextureOrClipChanges) {
   batch.DrawQuad(q);  // outside the clip: dropped
   batch.PopClipRect();
   batch.PopClipRect();
-  q.texture = &b;
+  q.texture = UiTexture::Of(b);
   batch.DrawQuad(q);
   const auto& c = batch.commands();
   ASSERT_EQ(c.size(), 5u);
-  EXPECT_EQ(c[0].texture, nullptr);
+  EXPECT_FALSE(c[0].texture);
   EXPECT_EQ(c[0].indexCount, 12u);
-  EXPECT_EQ(c[1].texture, &a);
+  EXPECT_EQ(c[1].texture.id, a.InstanceId());
+  EXPECT_EQ(c[1].texture.pixels, a.pixels.data());
   EXPECT_EQ(c[1].indexCount, 12u);
   EXPECT_EQ(c[2].clip, (UiClip{0, 0, 100, 100}));
   EXPECT_EQ(c[3].clip, (UiClip{50, 50, 50, 50}));
   EXPECT_EQ(c[3].indexCount, 6u);
-  EXPECT_EQ(c[4].texture, &b);
+  EXPECT_EQ(c[4].texture.id, b.InstanceId());
   EXPECT_EQ(c[4].clip.width, -1);
   EXPECT_EQ(batch.quadCount(), 7u);
   EXPECT_EQ(c[4].firstIndex, 36u);
   batch.Clear();
   EXPECT_TRUE(batch.commands().empty());
+}
+
+TEST(SpriteBatch, FreeQuadsCarryTheirOwnFrameForARotatedRadialFill) {
+  // A 40 x 20 image turned a quarter: its bottom edge runs up the screen.
+  SpriteBatch b;
+  UiFreeQuad q;
+  q.corners[0] = {100, 100};
+  q.corners[1] = {100, 140};
+  q.corners[2] = {80, 140};
+  q.corners[3] = {80, 100};
+  q.radial = true;
+  q.fillAmount = 0.5f;
+  b.DrawFreeQuad(q);
+  ASSERT_EQ(b.quadCount(), 1u);
+  const auto& v = b.vertices();
+  EXPECT_FLOAT_EQ(v[0].hw, 20);
+  EXPECT_FLOAT_EQ(v[0].hh, 10);
+  // The bottom-left corner is at (-20, -10) in the image's frame, wherever it is on screen.
+  EXPECT_NEAR(v[0].lx, -20, 1e-4f);
+  EXPECT_NEAR(v[0].ly, -10, 1e-4f);
+  EXPECT_NEAR(v[2].lx, 20, 1e-4f);
+  EXPECT_NEAR(v[2].ly, 10, 1e-4f);
+  EXPECT_EQ(v[0].radial, 1.0f);
+  EXPECT_FLOAT_EQ(v[0].v, 1);  // bottom row of the picture at the bottom corners
+  EXPECT_FLOAT_EQ(v[3].v, 0);
+  UiFreeQuad flat = q;
+  flat.corners[1] = flat.corners[0];  // no width: nothing drawn, no empty command left
+  b.DrawFreeQuad(flat);
+  EXPECT_EQ(b.quadCount(), 1u);
+  EXPECT_EQ(b.commands().size(), 1u);
 }
 
 TEST(TextureAtlas, PicturesArePackedApartWithBordersAndOverflowToANewPage) {
@@ -166,10 +197,10 @@ TEST(TextureAtlas, PicturesArePackedApartWithBordersAndOverflowToANewPage) {
   const AtlasEntry* d = atlas.Find("d");
   ASSERT_TRUE(a && b && c && d);
   EXPECT_EQ(atlas.Find("huge"), nullptr);
-  EXPECT_EQ(c->page, 0);
-  EXPECT_EQ(d->page, 1);
+  EXPECT_EQ(c->pageIndex, 0);
+  EXPECT_EQ(d->pageIndex, 1);
   auto overlaps = [](const AtlasEntry* p, const AtlasEntry* q) {
-    return p->page == q->page && p->x - 1 < q->x + q->width + 1 && q->x - 1 < p->x + p->width + 1 &&
+    return p->pageIndex == q->pageIndex && p->x - 1 < q->x + q->width + 1 && q->x - 1 < p->x + p->width + 1 &&
            p->y - 1 < q->y + q->height + 1 && q->y - 1 < p->y + p->height + 1;
   };
   EXPECT_FALSE(overlaps(a, b));
@@ -182,7 +213,7 @@ TEST(TextureAtlas, PicturesArePackedApartWithBordersAndOverflowToANewPage) {
   EXPECT_NEAR(page.GetPixel(b->x + b->width, b->y + b->height).r, 20 / 255.0f, 1e-6f);
   EXPECT_FLOAT_EQ(b->uv.x, float(b->x) / 64);
   EXPECT_FLOAT_EQ(b->uv.width, 30.0f / 64);
-  EXPECT_EQ(b->texture, &page);
+  EXPECT_EQ(b->page, &page);
 }
 
 }  // namespace

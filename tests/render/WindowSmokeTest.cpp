@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -256,6 +257,23 @@ TEST_F(WindowSmokeTest, InterfaceQuadsHaveRoundedCornersAndRadialFill) {
   pie.fillAmount = 0.25f;
   pie.fillOrigin = 2;  // from the top, clockwise: the top-right quarter
   ui.DrawQuad(pie);
+  // A 3 x 1 RGB picture (rows not a multiple of 4 bytes) stretched over a quad.
+  Texture2D stripes(3, 1, TextureFormat::RGB24);
+  stripes.SetPixel(0, 0, {1, 0, 0, 1});
+  stripes.SetPixel(1, 0, {0, 1, 0, 1});
+  stripes.SetPixel(2, 0, {0, 0, 1, 1});
+  UiQuad pic;
+  pic.rect = {20, 150, 90, 30};
+  pic.texture = UiTexture::Of(stripes);
+  ui.DrawQuad(pic);
+  // The same picture on a quad turned a quarter: its left end at the bottom.
+  UiFreeQuad turned;
+  turned.corners[0] = {200, 150};
+  turned.corners[1] = {200, 240};
+  turned.corners[2] = {170, 240};
+  turned.corners[3] = {170, 150};
+  turned.texture = UiTexture::Of(stripes);
+  ui.DrawFreeQuad(turned);
   Texture2D f;
   Frame(f);
   KeepShot("interface", f);
@@ -267,7 +285,16 @@ TEST_F(WindowSmokeTest, InterfaceQuadsHaveRoundedCornersAndRadialFill) {
   EXPECT_EQ(at(210, 80), Color(1, 0, 1, 1));   // top-right quarter shown
   EXPECT_NE(at(170, 80), Color(1, 0, 1, 1));   // top-left hidden
   EXPECT_NE(at(210, 40), Color(1, 0, 1, 1));   // bottom-right hidden
-  EXPECT_EQ(RenderSystem::Stats().uiQuads, 2);
+  // Filtering blends a little across texels; the colour must still be plain.
+  auto near = [](Color a, Color b) {
+    return std::fabs(a.r - b.r) < 0.05f && std::fabs(a.g - b.g) < 0.05f && std::fabs(a.b - b.b) < 0.05f;
+  };
+  EXPECT_TRUE(near(at(25, 165), {1, 0, 0, 1}));   // stripes: left red
+  EXPECT_TRUE(near(at(65, 165), {0, 1, 0, 1}));   // middle green
+  EXPECT_TRUE(near(at(105, 165), {0, 0, 1, 1}));  // right blue
+  EXPECT_TRUE(near(at(185, 155), {1, 0, 0, 1}));  // turned: red at the bottom
+  EXPECT_TRUE(near(at(185, 235), {0, 0, 1, 1}));  // and blue at the top
+  EXPECT_EQ(RenderSystem::Stats().uiQuads, 4);
 }
 
 TEST_F(WindowSmokeTest, SkyTurnsWithItsRotationAndTheEffectsLevelThinsWhatIsDrawn) {

@@ -189,21 +189,20 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
   return g;
 }
 
-GLuint GlRenderer::TextureFor(const Texture2D& t) {
-  GpuTexture& g = textures_[t.InstanceId()];
-  if (g.id && g.version == t.version()) return g.id;
+GLuint GlRenderer::TextureFor(const UiTexture& t) {
+  GpuTexture& g = textures_[t.id];
+  if (g.id && g.version == t.version) return g.id;
   if (!g.id) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  bool rgba = t.format() == TextureFormat::RGBA32;
-  if (t.width() > 0 && t.height() > 0 && t.pixels.size() >= size_t(t.width()) * size_t(t.height()) * size_t(t.bytesPerPixel()))
-    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, t.width(), t.height(), 0, rgba ? GL_RGBA : GL_RGB,
-                 GL_UNSIGNED_BYTE, t.pixels.data());
+  if (t.width > 0 && t.height > 0 && t.pixels)
+    glTexImage2D(GL_TEXTURE_2D, 0, t.rgb ? GL_RGB8 : GL_RGBA8, t.width, t.height, 0, t.rgb ? GL_RGB : GL_RGBA,
+                 GL_UNSIGNED_BYTE, t.pixels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  g.version = t.version();
+  g.version = t.version;
   return g.id;
 }
 
@@ -520,7 +519,7 @@ void GlRenderer::DrawUi(int width, int height, const SpriteBatch& ui, RenderStat
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D, c.texture ? TextureFor(*c.texture) : whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, c.texture ? TextureFor(c.texture) : whiteTexture_);
     glUniform1i(uTextured, c.texture ? 1 : 0);
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(size_t(c.firstIndex) * 4));

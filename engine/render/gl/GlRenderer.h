@@ -22,6 +22,7 @@ class Material;
 class RenderTexture;
 class SpriteBatch;
 class Texture2D;
+struct UiTexture;
 
 class GlRenderer {
  public:
@@ -54,7 +55,7 @@ class GlRenderer {
   void DrawUi(int width, int height, const SpriteBatch& ui, RenderStats& stats);
   void SetSceneUniforms(const GlProgram& p, const CameraView& view);
   GpuMesh& Upload(const Mesh& mesh);
-  GLuint TextureFor(const Texture2D& texture);
+  GLuint TextureFor(const UiTexture& texture);
   GpuTarget* TargetFor(const RenderTexture& target, bool create);
   void SweepDeadResources();
 
