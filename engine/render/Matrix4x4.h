@@ -22,8 +22,7 @@ struct Matrix4x4 {
   // so the z axis is mirrored here.
   static Matrix4x4 View(Vector3 position, Quaternion rotation);
   static Matrix4x4 Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
-  static Matrix4x4 Orthographic(float left, float right, float bottom, float top, float nearPlane,
-                                float farPlane);
+  static Matrix4x4 Orthographic(float left, float right, float bottom, float top, float nearPlane, float farPlane);
 
   Matrix4x4 operator*(const Matrix4x4& o) const;
   Vector3 MultiplyPoint(Vector3 p) const;   // affine part only, no divide

@@ -103,8 +103,7 @@ void MeshGenerator::AppendBox(Mesh& mesh, const PartPlacement& p, Vector3 size) 
   BoxAt(w, {0, 0, 0}, size);
 }
 
-void MeshGenerator::AppendCylinder(Mesh& mesh, const PartPlacement& p, float radius, float height,
-                                   int segments) {
+void MeshGenerator::AppendCylinder(Mesh& mesh, const PartPlacement& p, float radius, float height, int segments) {
   segments = std::max(3, segments);
   Writer w(mesh, p);
   uint32_t lower = Ring(w, segments, radius, -height * 0.5f, 0);
@@ -114,8 +113,7 @@ void MeshGenerator::AppendCylinder(Mesh& mesh, const PartPlacement& p, float rad
   Cap(w, segments, radius, -height * 0.5f, false);
 }
 
-void MeshGenerator::AppendCapsule(Mesh& mesh, const PartPlacement& p, float radius, float height,
-                                  int segments) {
+void MeshGenerator::AppendCapsule(Mesh& mesh, const PartPlacement& p, float radius, float height, int segments) {
   segments = std::max(3, segments);
   height = std::max(height, 2 * radius);
   Writer w(mesh, p);
@@ -132,8 +130,7 @@ void MeshGenerator::AppendCapsule(Mesh& mesh, const PartPlacement& p, float radi
   }
   for (int i = 0; i <= rings; ++i) {
     float a = Mathf::PI * 0.5f * float(i) / float(rings);
-    uint32_t r = Ring(w, segments, i == rings ? 0 : radius * std::cos(a), half + radius * std::sin(a),
-                      std::sin(a));
+    uint32_t r = Ring(w, segments, i == rings ? 0 : radius * std::cos(a), half + radius * std::sin(a), std::sin(a));
     JoinRings(w, prev, r, segments);
     prev = r;
   }

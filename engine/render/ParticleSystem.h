@@ -30,20 +30,20 @@ class ParticleSystem final : public Component {
  public:
   bool playOnAwake = true;
   bool looping = true;
-  float duration = 5;        // seconds of emission per cycle
-  float emissionRate = 10;   // particles per second while emitting
-  int burstCount = 0;        // emitted at once when playing starts (and each cycle)
+  float duration = 5;           // seconds of emission per cycle
+  float emissionRate = 10;      // particles per second while emitting
+  int burstCount = 0;           // emitted at once when playing starts (and each cycle)
   Vector2 startLifetime{1, 1};  // seconds, drawn between x and y
   Vector2 startSpeed{5, 5};
   Vector2 startSize{0.2f, 0.2f};
   Color startColor = Color::white();
-  Color endColor{1, 1, 1, 0};   // colour at the end of life, blended from startColor
-  float gravityModifier = 0;    // times 9.81 downwards
-  float shapeAngle = 25;        // cone about the object's forward axis, degrees
-  float shapeRadius = 0;        // emission disc radius
+  Color endColor{1, 1, 1, 0};  // colour at the end of life, blended from startColor
+  float gravityModifier = 0;   // times 9.81 downwards
+  float shapeAngle = 25;       // cone about the object's forward axis, degrees
+  float shapeRadius = 0;       // emission disc radius
   int maxParticles = 500;
   bool simulateInWorldSpace = true;
-  int randomSeed = 0;           // 0: seeded from the game's generator
+  int randomSeed = 0;  // 0: seeded from the game's generator
 
   static void Reflect(TypeBuilder<ParticleSystem>& t);
 

@@ -55,7 +55,8 @@ struct Reader {
   bool Int(const json& j, const std::string& path, int& out, int lo, int hi) {
     if (!j.is_number_integer()) return Fail(path, "expected an integer");
     long long v = j.get<long long>();
-    if (v < lo || v > hi) return Fail(path, "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
+    if (v < lo || v > hi)
+      return Fail(path, "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
     out = int(v);
     return true;
   }
@@ -91,7 +92,7 @@ struct Reader {
           int v = 0;
           for (size_t k = i; k < i + 2; ++k) {
             char ch = s[k];
-            int d = ch >= '0' && ch <= '9' ? ch - '0'
+            int d = ch >= '0' && ch <= '9'   ? ch - '0'
                     : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
                     : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
                                              : -1;
@@ -172,7 +173,8 @@ bool ReadMaterial(Reader& r, const json& j, const std::string& path, Material& m
 
 bool ReadPart(Reader& r, const json& j, const std::string& path, Mesh& mesh) {
   if (!j.is_object()) return r.Fail(path, "expected a part {\"shape\": ...}");
-  if (!r.Keys(j, path, {"shape", "position", "rotation", "scale", "color", "size", "radius", "height", "segments", "rings"}))
+  if (!r.Keys(j, path,
+              {"shape", "position", "rotation", "scale", "color", "size", "radius", "height", "segments", "rings"}))
     return false;
   if (!j.contains("shape") || !j["shape"].is_string()) return r.Fail(path + "/shape", "expected a shape name");
   std::string shape = j["shape"].get<std::string>();
@@ -257,7 +259,8 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
       return false;
     }
     if (!p.doc.is_object()) {
-      error = "content error: " + label + ": /: expected {\"colors\": ..., \"materials\": ..., \"meshes\": ..., \"renderTextures\": ...}";
+      error = "content error: " + label +
+              ": /: expected {\"colors\": ..., \"materials\": ..., \"meshes\": ..., \"renderTextures\": ...}";
       return false;
     }
     docs.push_back(std::move(p));
@@ -293,7 +296,8 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
       for (size_t i = 0; i < list.size(); ++i) {
         std::string path = "/materials/" + std::to_string(i), name;
         if (!r.Name(list[i], path, name)) return false;
-        if (!materialNames.insert(name).second) return r.Fail(path + "/name", "material \"" + name + "\" is defined twice");
+        if (!materialNames.insert(name).second)
+          return r.Fail(path + "/name", "material \"" + name + "\" is defined twice");
         auto m = std::make_unique<Material>(name);
         if (!ReadMaterial(r, list[i], path, *m)) return false;
         materials.push_back(std::move(m));

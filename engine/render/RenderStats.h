@@ -6,9 +6,9 @@ namespace velmora {
 struct RenderStats {
   int drawCalls = 0;
   int cameras = 0;
-  int objects = 0;    // mesh renderers drawn
-  int culled = 0;     // mesh renderers outside a camera's view
-  int batches = 0;    // instanced mesh draws
+  int objects = 0;  // mesh renderers drawn
+  int culled = 0;   // mesh renderers outside a camera's view
+  int batches = 0;  // instanced mesh draws
   int triangles = 0;
   int particles = 0;
   int shadows = 0;

@@ -88,8 +88,8 @@ void SpriteBatch::DrawQuad(const UiQuad& q) {
   float start = UiShapes::RadialStartAngle(q.fillOrigin);
   float sign = q.fillClockwise ? -1.0f : 1.0f;
   auto V = [&](float x, float y, float u, float v) {
-    vertices_.push_back({x, y, u, v, q.color.r, q.color.g, q.color.b, q.color.a, x - cx, y - cy, hw, hh,
-                         q.cornerRadius, radial ? 1.0f : 0.0f, amount, start, sign});
+    vertices_.push_back({x, y, u, v, q.color.r, q.color.g, q.color.b, q.color.a, x - cx, y - cy, hw, hh, q.cornerRadius,
+                         radial ? 1.0f : 0.0f, amount, start, sign});
   };
   uint32_t base = uint32_t(vertices_.size());
   V(x0, y0, u0, vBottom);
@@ -119,7 +119,8 @@ void SpriteBatch::DrawFreeQuad(const UiFreeQuad& q) {
   ay = ay / ly;
   float start = UiShapes::RadialStartAngle(q.fillOrigin);
   float sign = q.fillClockwise ? -1.0f : 1.0f;
-  const Vector2 uv[4] = {{q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMin.x, q.uvMin.y}};
+  const Vector2 uv[4] = {
+      {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMin.x, q.uvMin.y}};
   uint32_t base = uint32_t(vertices_.size());
   for (int i = 0; i < 4; ++i) {
     Vector2 d = q.corners[i] - c;

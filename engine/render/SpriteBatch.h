@@ -45,10 +45,10 @@ struct UiRect {
 struct UiQuad {
   UiRect rect;
   Color color = Color::white();
-  UiRect uv{0, 0, 1, 1};             // x, y: top-left; width, height
-  UiTexture texture;                 // none: plain colour
-  float cornerRadius = 0;            // pixels
-  bool filled = false;               // fillAmount applies
+  UiRect uv{0, 0, 1, 1};   // x, y: top-left; width, height
+  UiTexture texture;       // none: plain colour
+  float cornerRadius = 0;  // pixels
+  bool filled = false;     // fillAmount applies
   FillMethod fillMethod = FillMethod::Horizontal;
   float fillAmount = 1;
   int fillOrigin = 0;
@@ -70,16 +70,16 @@ struct UiFreeQuad {
 };
 
 struct UiVertex {
-  float x, y;        // pixels
+  float x, y;  // pixels
   float u, v;
   float r, g, b, a;
-  float lx, ly;      // position relative to the whole rectangle's centre
-  float hw, hh;      // the whole rectangle's half size
+  float lx, ly;  // position relative to the whole rectangle's centre
+  float hw, hh;  // the whole rectangle's half size
   float radius;
-  float radial;      // 1 when a radial fill applies
+  float radial;  // 1 when a radial fill applies
   float fillAmount;
-  float fillStart;   // radians
-  float fillSign;    // +1 counter-clockwise, -1 clockwise
+  float fillStart;  // radians
+  float fillSign;   // +1 counter-clockwise, -1 clockwise
 };
 
 struct UiClip {

@@ -21,8 +21,8 @@ namespace velmora {
 struct AtlasEntry {
   int pageIndex = 0;
   int x = 0, y = 0, width = 0, height = 0;  // pixels on the page, from its top-left
-  UiRect uv;                                 // for UiQuad::uv
-  const Texture2D* page = nullptr;           // UiTexture::Of(*page) for UiQuad::texture
+  UiRect uv;                                // for UiQuad::uv
+  const Texture2D* page = nullptr;          // UiTexture::Of(*page) for UiQuad::texture
 };
 
 class TextureAtlas {

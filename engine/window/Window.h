@@ -21,7 +21,7 @@
 namespace velmora {
 
 struct WindowOptions {
-  int width = 0;   // 0: the remembered size, else 540 x 900
+  int width = 0;  // 0: the remembered size, else 540 x 900
   int height = 0;
   std::string title = "Velmora";
   bool resizable = true;

@@ -15,29 +15,79 @@ struct ShapeCase {
   const char* name;
   std::function<void(Mesh&, const PartPlacement&)> build;
   size_t vertices, triangles;
-  Vector3 size;     // of the bounds
-  Vector3 centre;   // of the bounds
-  bool convex;      // every normal points away from the centre
+  Vector3 size;    // of the bounds
+  Vector3 centre;  // of the bounds
+  bool convex;     // every normal points away from the centre
 };
 
 std::vector<ShapeCase> Shapes() {
   return {
-      {"box", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendBox(m, p, {2, 3, 4}); }, 24, 12, {2, 3, 4},
-       {0, 0, 0}, true},
-      {"cylinder", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendCylinder(m, p, 1, 2, 12); },
-       2 * 13 + 2 * 14, 12 * 2 + 2 * 12, {2, 2, 2}, {0, 0, 0}, true},
-      {"capsule", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendCapsule(m, p, 0.5f, 3, 16); },
-       (1 + 4 + 5) * 17, (4 + 5) * 16 * 2, {1, 3, 1}, {0, 0, 0}, true},
-      {"sphere", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendSphere(m, p, 1, 16, 8); }, 9 * 17,
-       8 * 16 * 2, {2, 2, 2}, {0, 0, 0}, true},
-      {"ramp", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendRamp(m, p, {3, 2, 6}); }, 3 * 4 + 2 * 3,
-       3 * 2 + 2, {3, 2, 6}, {0, 1, 0}, false},
-      {"rail", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendRail(m, p, {0.4f, 0.5f, 10}); }, 72, 36,
-       {0.4f, 0.5f, 10}, {0, 0.25f, 0}, false},
-      {"plane", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendPlane(m, p, {4, 6}); }, 4, 2, {4, 0, 6},
-       {0, 0, 0}, false},
-      {"quad", [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendQuad(m, p, {4, 6}); }, 4, 2, {4, 6, 0},
-       {0, 0, 0}, false},
+      {"box",
+       [](Mesh& m, const PartPlacement& p) {
+         MeshGenerator::AppendBox(m, p, {2, 3, 4});
+       },
+       24,
+       12,
+       {2, 3, 4},
+       {0, 0, 0},
+       true},
+      {"cylinder",
+       [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendCylinder(m, p, 1, 2, 12); },
+       2 * 13 + 2 * 14,
+       12 * 2 + 2 * 12,
+       {2, 2, 2},
+       {0, 0, 0},
+       true},
+      {"capsule",
+       [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendCapsule(m, p, 0.5f, 3, 16); },
+       (1 + 4 + 5) * 17,
+       (4 + 5) * 16 * 2,
+       {1, 3, 1},
+       {0, 0, 0},
+       true},
+      {"sphere",
+       [](Mesh& m, const PartPlacement& p) { MeshGenerator::AppendSphere(m, p, 1, 16, 8); },
+       9 * 17,
+       8 * 16 * 2,
+       {2, 2, 2},
+       {0, 0, 0},
+       true},
+      {"ramp",
+       [](Mesh& m, const PartPlacement& p) {
+         MeshGenerator::AppendRamp(m, p, {3, 2, 6});
+       },
+       3 * 4 + 2 * 3,
+       3 * 2 + 2,
+       {3, 2, 6},
+       {0, 1, 0},
+       false},
+      {"rail",
+       [](Mesh& m, const PartPlacement& p) {
+         MeshGenerator::AppendRail(m, p, {0.4f, 0.5f, 10});
+       },
+       72,
+       36,
+       {0.4f, 0.5f, 10},
+       {0, 0.25f, 0},
+       false},
+      {"plane",
+       [](Mesh& m, const PartPlacement& p) {
+         MeshGenerator::AppendPlane(m, p, {4, 6});
+       },
+       4,
+       2,
+       {4, 0, 6},
+       {0, 0, 0},
+       false},
+      {"quad",
+       [](Mesh& m, const PartPlacement& p) {
+         MeshGenerator::AppendQuad(m, p, {4, 6});
+       },
+       4,
+       2,
+       {4, 6, 0},
+       {0, 0, 0},
+       false},
   };
 }
 

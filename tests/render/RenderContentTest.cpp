@@ -30,19 +30,18 @@ class RenderContentTest : public ::testing::Test {
 TEST_F(RenderContentTest, PaletteMaterialsAndMeshesLoadAcrossFiles) {
   std::string error;
   // The mesh file comes first and names a colour the palette file defines.
-  ASSERT_TRUE(RenderContent::LoadTexts(
-      {{"meshes.json", R"({"meshes": [{"name": "Barrier", "parts": [
+  ASSERT_TRUE(RenderContent::LoadTexts({{"meshes.json", R"({"meshes": [{"name": "Barrier", "parts": [
           {"shape": "box", "size": [0.2, 1.2, 0.2], "position": [-1.4, 0.6, 0], "color": "White"},
           {"shape": "box", "size": [3.2, 0.5, 0.15], "position": [0, 1.1, 0], "color": "#ff000080"},
           {"shape": "cylinder", "radius": 0.5, "height": 1, "segments": 8, "color": [0, 0, 1]}]}]})"},
-       {"palette.json", R"({"colors": {"White": "#ffffff", "Sky": [0.5, 0.7, 1, 1]},
+                                        {"palette.json", R"({"colors": {"White": "#ffffff", "Sky": [0.5, 0.7, 1, 1]},
           "materials": [
             {"name": "Painted"},
             {"name": "SkyBox", "color": "Sky", "shading": "soft", "floats": {"_Rotation": 12.5},
              "colors": {"_TopColor": "#336699", "_Color": "White"}},
             {"name": "Glass", "transparent": true, "color": [1, 1, 1, 0.5], "emission": "#202020"}],
           "renderTextures": [{"name": "LiveView", "width": 60, "height": 80}]})"}},
-      error))
+                                       error))
       << error;
   Mesh* barrier = Assets::Find<Mesh>("Barrier");
   ASSERT_NE(barrier, nullptr);
@@ -78,7 +77,8 @@ TEST_F(RenderContentTest, BrokenFilesNameTheFileAndThePlaceAndAddNothing) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {R"({"meshes": [{"name": "A", "parts": [{"shape": "box"}]}]})", "f.json: /meshes/0/parts/0/size: a box needs a size"},
+      {R"({"meshes": [{"name": "A", "parts": [{"shape": "box"}]}]})",
+       "f.json: /meshes/0/parts/0/size: a box needs a size"},
       {R"({"meshes": [{"name": "A", "parts": [{"shape": "box", "size": [1, 0, 1]}]}]})",
        "/meshes/0/parts/0/size: expected sizes above 0"},
       {R"({"meshes": [{"name": "A", "parts": [{"shape": "cone", "size": [1, 1, 1]}]}]})",
@@ -100,7 +100,8 @@ TEST_F(RenderContentTest, BrokenFilesNameTheFileAndThePlaceAndAddNothing) {
       {R"({"materials": [{"name": "M"}, {"name": "M"}]})", "/materials/1/name: material \"M\" is defined twice"},
       {R"({"colors": {"Red": "Crimson"}})", "/colors/Red: expected \"#rrggbb\""},
       {R"({"colours": {}})", "/colours: unknown key \"colours\""},
-      {R"({"renderTextures": [{"name": "T", "width": 60}]})", "/renderTextures/0/height: a render texture needs a height"},
+      {R"({"renderTextures": [{"name": "T", "width": 60}]})",
+       "/renderTextures/0/height: a render texture needs a height"},
       {R"({"renderTextures": [{"name": "T", "width": 0, "height": 80}]})",
        "/renderTextures/0/width: expected an integer from 1 to 4096"},
       {R"({"meshes": [)", "f.json: not valid JSON"},
@@ -109,7 +110,8 @@ TEST_F(RenderContentTest, BrokenFilesNameTheFileAndThePlaceAndAddNothing) {
     std::string error;
     // A good file beside the broken one: it must not be added either.
     EXPECT_FALSE(RenderContent::LoadTexts(
-        {{"good.json", R"({"colors": {"Red": "#ff0000"}, "materials": [{"name": "Good"}]})"}, {"f.json", c.text}}, error))
+        {{"good.json", R"({"colors": {"Red": "#ff0000"}, "materials": [{"name": "Good"}]})"}, {"f.json", c.text}},
+        error))
         << c.text;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     EXPECT_EQ(error.rfind("content error: ", 0), 0u) << error;

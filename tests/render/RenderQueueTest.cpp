@@ -123,9 +123,9 @@ TEST_F(RenderQueueTest, CameraSeesOnlyItsLayersAndWhatIsInsideItsView) {
     int layer;
     bool seen;
   } cases[] = {
-      {{0, 0, 10}, 0, true},      {{0, 0, 10}, 8, true},     {{0, 0, 10}, 5, false},   // layer 5 masked out
-      {{0, 0, -10}, 0, false},    {{0, 0, 0.1f}, 0, true},   {{0, 0, 1001.2f}, 0, false},  // behind, near, past far
-      {{12, 0, 10}, 0, false},    {{6.2f, 0, 10}, 0, true},  {{0, -6.5f, 10}, 0, true},   // sides (60 degrees)
+      {{0, 0, 10}, 0, true},   {{0, 0, 10}, 8, true},    {{0, 0, 10}, 5, false},       // layer 5 masked out
+      {{0, 0, -10}, 0, false}, {{0, 0, 0.1f}, 0, true},  {{0, 0, 1001.2f}, 0, false},  // behind, near, past far
+      {{12, 0, 10}, 0, false}, {{6.2f, 0, 10}, 0, true}, {{0, -6.5f, 10}, 0, true},    // sides (60 degrees)
   };
   for (const Case& c : cases) {
     Engine::Shutdown();
@@ -134,7 +134,8 @@ TEST_F(RenderQueueTest, CameraSeesOnlyItsLayersAndWhatIsInsideItsView) {
     camera_ = g->AddComponent<Camera>();
     camera_->cullingMask = ~(1 << 5);
     Put(red_, c.pos, c.layer);
-    EXPECT_EQ(Build().instances.size(), c.seen ? 1u : 0u) << c.pos.x << "," << c.pos.y << "," << c.pos.z << " layer " << c.layer;
+    EXPECT_EQ(Build().instances.size(), c.seen ? 1u : 0u)
+        << c.pos.x << "," << c.pos.y << "," << c.pos.z << " layer " << c.layer;
   }
   EXPECT_TRUE(camera_->SeesLayer(0));
   EXPECT_FALSE(camera_->SeesLayer(5));
@@ -218,7 +219,8 @@ TEST_F(RenderQueueTest, ContentSetsCamerasRenderersAndTheScenesLook) {
   EXPECT_EQ(roots[3]->GetComponent<MeshRenderer>()->mesh.Get(), box_);
 
   EXPECT_FALSE(ContentLoader::BuildSceneFromText("scene.json", R"({"objects": [
-      {"name": "C", "components": [{"type": "Camera", "clearFlags": "Sky"}]}]})", error));
+      {"name": "C", "components": [{"type": "Camera", "clearFlags": "Sky"}]}]})",
+                                                 error));
   EXPECT_NE(error.find("/objects/0/components/0/clearFlags: unknown value \"Sky\""), std::string::npos) << error;
 }
 

@@ -28,12 +28,12 @@ TEST(SpriteBatch, HorizontalAndVerticalFillsCutTheQuadAndItsTexture) {
     float amount;
     Box expected;
   } cases[] = {
-      {FillMethod::Horizontal, 0, 0.25f, {10, 20, 35, 70, 0, 0, 0.25f, 1}},     // from the left
-      {FillMethod::Horizontal, 1, 0.25f, {85, 20, 110, 70, 0.75f, 0, 1, 1}},    // from the right
-      {FillMethod::Vertical, 0, 0.4f, {10, 20, 110, 40, 0, 0.6f, 1, 1}},        // from the bottom
-      {FillMethod::Vertical, 1, 0.4f, {10, 50, 110, 70, 0, 0, 1, 0.4f}},        // from the top
-      {FillMethod::Horizontal, 0, 1.5f, {10, 20, 110, 70, 0, 0, 1, 1}},         // clamped to whole
-      {FillMethod::Radial360, 0, 0.3f, {10, 20, 110, 70, 0, 0, 1, 1}},          // cut per pixel instead
+      {FillMethod::Horizontal, 0, 0.25f, {10, 20, 35, 70, 0, 0, 0.25f, 1}},   // from the left
+      {FillMethod::Horizontal, 1, 0.25f, {85, 20, 110, 70, 0.75f, 0, 1, 1}},  // from the right
+      {FillMethod::Vertical, 0, 0.4f, {10, 20, 110, 40, 0, 0.6f, 1, 1}},      // from the bottom
+      {FillMethod::Vertical, 1, 0.4f, {10, 50, 110, 70, 0, 0, 1, 0.4f}},      // from the top
+      {FillMethod::Horizontal, 0, 1.5f, {10, 20, 110, 70, 0, 0, 1, 1}},       // clamped to whole
+      {FillMethod::Radial360, 0, 0.3f, {10, 20, 110, 70, 0, 0, 1, 1}},        // cut per pixel instead
   };
   for (const Case& c : cases) {
     SpriteBatch b;
@@ -81,15 +81,12 @@ TEST(UiShapes, RadialFillShowsTheSweptPartFromItsOrigin) {
     bool clockwise;
     bool shows;
   } cases[] = {
-      {{1, 1}, 0.25f, 2, true, true},    // from the top clockwise: top-right quarter
-      {{-1, 1}, 0.25f, 2, true, false},
-      {{-1, 1}, 0.25f, 2, false, true},  // counter-clockwise: top-left
-      {{1, -1}, 0.5f, 0, false, true},   // from the bottom counter-clockwise: the right half
-      {{-1, -1}, 0.5f, 0, false, false},
-      {{-1, -0.1f}, 0.5f, 1, true, true},  // from the right clockwise: the lower half
-      {{-1, 0.1f}, 0.5f, 1, true, false},
-      {{0.5f, 1}, 0.5f, 1, true, false},
-      {{1, 1}, 0.0f, 0, true, false},
+      {{1, 1}, 0.25f, 2, true, true},  // from the top clockwise: top-right quarter
+      {{-1, 1}, 0.25f, 2, true, false},   {{-1, 1}, 0.25f, 2, false, true},  // counter-clockwise: top-left
+      {{1, -1}, 0.5f, 0, false, true},  // from the bottom counter-clockwise: the right half
+      {{-1, -1}, 0.5f, 0, false, false},  {{-1, -0.1f}, 0.5f, 1, true, true},  // from the right clockwise: the lower
+                                                                               // half
+      {{-1, 0.1f}, 0.5f, 1, true, false}, {{0.5f, 1}, 0.5f, 1, true, false},  {{1, 1}, 0.0f, 0, true, false},
       {{1, 1}, 1.0f, 0, true, true},
   };
   for (const Case& c : cases)
@@ -100,10 +97,10 @@ TEST(UiShapes, RadialFillShowsTheSweptPartFromItsOrigin) {
 TEST(UiShapes, RoundedRectDistanceIsNegativeInsideAndCutsTheCorners) {
   Vector2 h{50, 30};
   EXPECT_LT(UiShapes::RoundedRectDistance({0, 0}, h, 10), 0);
-  EXPECT_NEAR(UiShapes::RoundedRectDistance({50, 0}, h, 10), 0, 1e-4f);   // on a straight edge
+  EXPECT_NEAR(UiShapes::RoundedRectDistance({50, 0}, h, 10), 0, 1e-4f);  // on a straight edge
   EXPECT_NEAR(UiShapes::RoundedRectDistance({49, 29}, h, 10), std::sqrt(9.0f * 9 + 9 * 9) - 10, 1e-4f);
-  EXPECT_GT(UiShapes::RoundedRectDistance({49, 29}, h, 10), 0);          // corner pixel is outside
-  EXPECT_LT(UiShapes::RoundedRectDistance({49, 29}, h, 0), 0);           // square corners keep it
+  EXPECT_GT(UiShapes::RoundedRectDistance({49, 29}, h, 10), 0);  // corner pixel is outside
+  EXPECT_LT(UiShapes::RoundedRectDistance({49, 29}, h, 0), 0);   // square corners keep it
   // A radius past the half height makes a pill, not a broken shape.
   EXPECT_NEAR(UiShapes::RoundedRectDistance({0, 30}, h, 100), 0, 1e-4f);
 }
@@ -186,8 +183,8 @@ TEST(TextureAtlas, PicturesArePackedApartWithBordersAndOverflowToANewPage) {
   };
   ASSERT_TRUE(atlas.Add("a", 20, 10, solid(20, 10, 10)));
   ASSERT_TRUE(atlas.Add("b", 30, 30, solid(30, 30, 20)));
-  ASSERT_TRUE(atlas.Add("c", 20, 20, solid(20, 20, 30)));  // no room on the first shelf
-  ASSERT_TRUE(atlas.Add("d", 60, 30, solid(60, 30, 40)));  // no room on the first page
+  ASSERT_TRUE(atlas.Add("c", 20, 20, solid(20, 20, 30)));     // no room on the first shelf
+  ASSERT_TRUE(atlas.Add("d", 60, 30, solid(60, 30, 40)));     // no room on the first page
   EXPECT_FALSE(atlas.Add("huge", 64, 10, solid(64, 10, 1)));  // with its border, wider than a page
   EXPECT_FALSE(atlas.Add("short", 4, 4, std::vector<uint8_t>(10)));
   EXPECT_EQ(atlas.pageCount(), 2);

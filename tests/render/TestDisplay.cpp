@@ -23,8 +23,8 @@ pid_t xvfb = 0;
 // Keeps the driver's libraries loaded after the window closes, so a leak
 // report can still name them (and the suppressions above match).
 void PinGlLibraries() {
-  for (const char* lib : {"libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0",
-                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+  for (const char* lib :
+       {"libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE);
 }
 }  // namespace
@@ -54,8 +54,8 @@ bool EnsureDisplay(std::string& why) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x2048x24", "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x2048x24", "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

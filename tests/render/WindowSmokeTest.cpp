@@ -1,8 +1,7 @@
 // Opens a real window (under Xvfb with Mesa's software renderer on CI),
 // renders small scenes and checks the pixels that come back.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -279,12 +278,12 @@ TEST_F(WindowSmokeTest, InterfaceQuadsHaveRoundedCornersAndRadialFill) {
   KeepShot("interface", f);
   int h = f.height();
   auto at = [&](int x, int yFromBottom) { return f.GetPixel(x, h - 1 - yFromBottom); };
-  EXPECT_EQ(at(70, 50), Color(1, 1, 0, 1));    // panel centre
-  EXPECT_NE(at(21, 21).g, 1.0f);               // cut corner shows the background
-  EXPECT_EQ(at(70, 21), Color(1, 1, 0, 1));    // edge middle is inside
-  EXPECT_EQ(at(210, 80), Color(1, 0, 1, 1));   // top-right quarter shown
-  EXPECT_NE(at(170, 80), Color(1, 0, 1, 1));   // top-left hidden
-  EXPECT_NE(at(210, 40), Color(1, 0, 1, 1));   // bottom-right hidden
+  EXPECT_EQ(at(70, 50), Color(1, 1, 0, 1));   // panel centre
+  EXPECT_NE(at(21, 21).g, 1.0f);              // cut corner shows the background
+  EXPECT_EQ(at(70, 21), Color(1, 1, 0, 1));   // edge middle is inside
+  EXPECT_EQ(at(210, 80), Color(1, 0, 1, 1));  // top-right quarter shown
+  EXPECT_NE(at(170, 80), Color(1, 0, 1, 1));  // top-left hidden
+  EXPECT_NE(at(210, 40), Color(1, 0, 1, 1));  // bottom-right hidden
   // Filtering blends a little across texels; the colour must still be plain.
   auto near = [](Color a, Color b) {
     return std::fabs(a.r - b.r) < 0.05f && std::fabs(a.g - b.g) < 0.05f && std::fabs(a.b - b.b) < 0.05f;
@@ -339,7 +338,7 @@ TEST_F(WindowSmokeTest, SkyTurnsWithItsRotationAndTheEffectsLevelThinsWhatIsDraw
   EXPECT_EQ(RenderSystem::Stats().particles, 0);
   skyMat->SetFloat("_Rotation", 80);
   Frame(b);
-  EXPECT_EQ(a.pixels, b.pixels);  // a plain sky at the low level: turning shows nothing
+  EXPECT_EQ(a.pixels, b.pixels);       // a plain sky at the low level: turning shows nothing
   EXPECT_EQ(ps->particleCount(), 40);  // the simulation itself is untouched
 }
 

@@ -313,11 +313,8 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
       glClearColor(bg.r, bg.g, bg.b, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
-    case CameraClearFlags::Depth:
-      glClear(GL_DEPTH_BUFFER_BIT);
-      break;
-    case CameraClearFlags::Nothing:
-      break;
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: break;
   }
 
   queue_.Build(view, MeshRenderer::allRenderers());

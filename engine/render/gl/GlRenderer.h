@@ -60,15 +60,15 @@ class GlRenderer {
   void SweepDeadResources();
 
   GlProgram meshProgram_, skyProgram_, particleProgram_, shadowProgram_, uiProgram_;
-  GLuint emptyVao_ = 0;            // for the sky's vertex-less triangle
-  GLuint instanceVbo_ = 0;         // model matrices of a camera's batches
-  GLuint cornerVbo_ = 0;           // the unit quad of billboards and shadows
+  GLuint emptyVao_ = 0;     // for the sky's vertex-less triangle
+  GLuint instanceVbo_ = 0;  // model matrices of a camera's batches
+  GLuint cornerVbo_ = 0;    // the unit quad of billboards and shadows
   GLuint particleVao_ = 0, particleVbo_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GLuint whiteTexture_ = 0;
 
-  std::unordered_map<uint64_t, GpuMesh> meshes_;      // by the mesh's instance id
+  std::unordered_map<uint64_t, GpuMesh> meshes_;  // by the mesh's instance id
   std::unordered_map<uint64_t, GpuTexture> textures_;
   std::unordered_map<uint64_t, GpuTarget> targets_;
 

@@ -5,28 +5,28 @@ namespace velmora::GlShaderSources {
 // The world bend, in view space, as WorldBend::OffsetAt sums it: what lies
 // ahead of the camera past the bias moves sideways and down with the
 // square of its distance.
-#define VELMORA_BEND_GLSL                                            \
-  "uniform int uCurved;\n"                                           \
-  "uniform vec4 uBend;\n"                                            \
-  "vec3 Bend(vec3 v) {\n"                                            \
-  "  if (uCurved == 0) return v;\n"                                  \
-  "  float d = -v.z;\n"                                              \
-  "  float dx = max(0.0, d - uBend.z);\n"                            \
-  "  float dy = max(0.0, d - uBend.w);\n"                            \
-  "  v.x += uBend.x * dx * dx * 0.001;\n"                            \
-  "  v.y -= uBend.y * dy * dy * 0.001;\n"                            \
-  "  return v;\n"                                                    \
+#define VELMORA_BEND_GLSL                 \
+  "uniform int uCurved;\n"                \
+  "uniform vec4 uBend;\n"                 \
+  "vec3 Bend(vec3 v) {\n"                 \
+  "  if (uCurved == 0) return v;\n"       \
+  "  float d = -v.z;\n"                   \
+  "  float dx = max(0.0, d - uBend.z);\n" \
+  "  float dy = max(0.0, d - uBend.w);\n" \
+  "  v.x += uBend.x * dx * dx * 0.001;\n" \
+  "  v.y -= uBend.y * dy * dy * 0.001;\n" \
+  "  return v;\n"                         \
   "}\n"
 
 // Linear fog by view depth, between the start and end distances.
-#define VELMORA_FOG_GLSL                                                          \
-  "uniform int uFog;\n"                                                           \
-  "uniform vec3 uFogColor;\n"                                                     \
-  "uniform vec2 uFogRange;\n"                                                     \
-  "vec3 Fog(vec3 c, float depth) {\n"                                             \
-  "  if (uFog == 0) return c;\n"                                                  \
+#define VELMORA_FOG_GLSL                                                                         \
+  "uniform int uFog;\n"                                                                          \
+  "uniform vec3 uFogColor;\n"                                                                    \
+  "uniform vec2 uFogRange;\n"                                                                    \
+  "vec3 Fog(vec3 c, float depth) {\n"                                                            \
+  "  if (uFog == 0) return c;\n"                                                                 \
   "  float f = clamp((uFogRange.y - depth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);\n" \
-  "  return mix(uFogColor, c, f);\n"                                              \
+  "  return mix(uFogColor, c, f);\n"                                                             \
   "}\n"
 
 const char* const kMeshVertex =
