@@ -37,7 +37,8 @@ struct LoadContext {
 namespace {
 
 struct Store {
-  std::map<std::string, GameObject*, std::less<>> templates;
+  // References, not pointers: the engine destroys every template when it shuts down.
+  std::map<std::string, Ref<GameObject>, std::less<>> templates;
   std::map<std::string, json, std::less<>> templateJson;  // not yet built
   std::map<std::string, std::string, std::less<>> templateFiles;
   std::map<std::string, std::pair<std::string, json>, std::less<>> scenes;  // name -> (file, json)
@@ -449,7 +450,7 @@ GameObject* BuildTemplate(const std::string& name, LoadContext& outer, const std
 GameObject* EnsureTemplate(std::string_view name, LoadContext& ctx, const std::string& where) {
   Store& st = St();
   auto it = st.templates.find(name);
-  if (it != st.templates.end()) return it->second;
+  if (it != st.templates.end() && it->second) return it->second.Get();
   return BuildTemplate(std::string(name), ctx, where);
 }
 
@@ -550,7 +551,7 @@ bool ContentLoader::AddTemplateFromText(const std::string& fileLabel, const std:
 GameObject* ContentLoader::FindTemplate(std::string_view name) {
   auto& t = St().templates;
   auto it = t.find(name);
-  return it == t.end() ? nullptr : it->second;
+  return it == t.end() ? nullptr : it->second.Get();
 }
 
 bool ContentLoader::AddScene(const std::string& sceneName, const std::filesystem::path& file, std::string& error) {
@@ -601,7 +602,8 @@ bool ContentLoader::BuildSceneFromText(const std::string& fileLabel, const std::
 
 void ContentLoader::Clear() {
   Store& st = St();
-  for (auto& [name, g] : st.templates) DestroyImmediate(g);
+  for (auto& [name, g] : st.templates)
+    if (GameObject* live = g.Get()) DestroyImmediate(live);
   st = Store();
 }
 

@@ -51,6 +51,7 @@ struct DelayedDestroy {
 
 struct State {
   std::vector<GameObject*> roots;
+  std::vector<GameObject*> templateRoots;  // templates with no parent, destroyed at shutdown
   CallbackList update, fixed, late;
   std::vector<Ref<Component>> pendingStart;
   std::vector<Object*> destroyQueue;
@@ -104,6 +105,9 @@ void Engine::Shutdown() {
   std::vector<GameObject*> roots = s.roots;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyObjectTree(*it);
   s.roots.clear();
+  std::vector<GameObject*> templates = s.templateRoots;
+  for (auto it = templates.rbegin(); it != templates.rend(); ++it) DestroyObjectTree(*it);
+  s.templateRoots.clear();
   s.destroyQueue.clear();
   s.delayedDestroy.clear();
   s.pendingStart.clear();
@@ -280,6 +284,17 @@ void Engine::DeactivateTree(GameObject* g) {
 
 // ---------------------------------------------------------------- roots
 
+void Engine::AddTemplateRoot(GameObject* g) {
+  auto& r = S().templateRoots;
+  if (std::find(r.begin(), r.end(), g) == r.end()) r.push_back(g);
+}
+
+void Engine::RemoveTemplateRoot(GameObject* g) {
+  auto& r = S().templateRoots;
+  auto it = std::find(r.begin(), r.end(), g);
+  if (it != r.end()) r.erase(it);
+}
+
 void Engine::AddRoot(GameObject* g) {
   auto& r = S().roots;
   if (std::find(r.begin(), r.end(), g) == r.end()) r.push_back(g);
@@ -368,7 +383,8 @@ void Engine::DestroyObjectTree(GameObject* g) {
     if (c->awoken_ && !g->isTemplate_) c->OnDestroy();
   }
   if (t) t->DetachFromParent();
-  RemoveRoot(g);
+  if (g->isTemplate_) RemoveTemplateRoot(g);
+  else RemoveRoot(g);
   delete g;
 }
 

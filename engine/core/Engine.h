@@ -74,6 +74,8 @@ class Engine {
   static void Unregister(Component* c);
 
   static void AddRoot(GameObject* g);
+  static void AddTemplateRoot(GameObject* g);
+  static void RemoveTemplateRoot(GameObject* g);
   static void RemoveRoot(GameObject* g);
   static void RequestDestroy(Object* o, float delay);
   static void DestroyNow(Object* o);

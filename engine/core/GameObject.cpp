@@ -28,7 +28,11 @@ GameObject* GameObject::Create(std::string name) {
   return g;
 }
 
-GameObject* GameObject::CreateTemplate(std::string name) { return new GameObject(std::move(name), true); }
+GameObject* GameObject::CreateTemplate(std::string name) {
+  auto* g = new GameObject(std::move(name), true);
+  Engine::AddTemplateRoot(g);
+  return g;
+}
 
 int GameObject::sceneHandle() const {
   if (isTemplate_) return 0;
@@ -47,7 +51,15 @@ GameObject* GameObject::parentObject() const {
   return p ? p->gameObject() : nullptr;
 }
 
+void GameObject::SetTemplateUnplaced(bool v) {
+  if (isTemplate_ && !v && !parentObject()) Engine::RemoveTemplateRoot(this);
+  if (!isTemplate_ && v && !parentObject()) Engine::AddTemplateRoot(this);
+  isTemplate_ = v;
+}
+
 void GameObject::PlaceInCurrentScene() {
+  if (isTemplate_) Engine::RemoveTemplateRoot(this);
+  isTemplate_ = false;
   activeSelf_ = false;
   scene_ = Engine::currentScene_;
   Engine::AddRoot(this);

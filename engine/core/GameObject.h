@@ -81,7 +81,7 @@ class GameObject final : public Object {
   // lifecycle until it is activated; references inside it point at the copies.
   static GameObject* CloneDetached(const GameObject* original, bool asTemplate);
   void SetActiveSelfUnplaced(bool v) { activeSelf_ = v; }
-  void SetTemplateUnplaced(bool v) { isTemplate_ = v; }
+  void SetTemplateUnplaced(bool v);
   // Puts an unplaced root into the current scene, switched off.
   void PlaceInCurrentScene();
 

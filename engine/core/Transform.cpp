@@ -170,10 +170,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent) {
     newParent->children_.push_back(this);
     parent_ = newParent;
-    if (wasRoot) Engine::RemoveRoot(g);
+    if (wasRoot) {
+      if (g->isTemplate()) Engine::RemoveTemplateRoot(g);
+      else Engine::RemoveRoot(g);
+    }
   } else if (!g->isTemplate()) {
     g->scene_ = scene;
     Engine::AddRoot(g);
+  } else {
+    Engine::AddTemplateRoot(g);
   }
   if (worldPositionStays) {
     parent_ = newParent;

@@ -91,7 +91,7 @@ TEST_F(ScoreProtocolTest, PostsToTheRealServiceAndReadsTheRankings) {
 
   auto r = WebRequest::PostForm(Modules::linkGetCountry, ScoreProtocol::CountryForm());
   WebRequest::WaitAll(5);
-  std::vector<RankingRow> rows;
+  std::vector<ScoreProtocol::Row> rows;
   ASSERT_TRUE(ScoreProtocol::ParseRanking(r->text(), rows)) << r->text();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "Ana");
@@ -145,7 +145,7 @@ TEST_F(ScoreProtocolTest, ANullDeviceNeverPosts) {
 }
 
 TEST(ScoreProtocolParsing, RepliesAndForms) {
-  std::vector<RankingRow> rows;
+  std::vector<ScoreProtocol::Row> rows;
   EXPECT_FALSE(ScoreProtocol::ParseRanking("null", rows));
   EXPECT_FALSE(ScoreProtocol::ParseRanking("", rows));
   ASSERT_TRUE(ScoreProtocol::ParseRanking("A;Null;10\nB;http://x/b.png;9\n", rows));

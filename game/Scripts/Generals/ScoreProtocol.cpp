@@ -77,13 +77,13 @@ Routine ScoreProtocol::PostScore(bool& statusPost) {
   }
 }
 
-bool ScoreProtocol::ParseRanking(const std::string& text, std::vector<RankingRow>& rows) {
+bool ScoreProtocol::ParseRanking(const std::string& text, std::vector<ScoreProtocol::Row>& rows) {
   rows.clear();
   if (text.empty() || text == "null") return false;
   for (const std::string& line : Split(text, '\n')) {
     if (line.empty()) continue;
     std::vector<std::string> f = Split(line, ';');
-    RankingRow r;
+    Row r;
     r.name = f.size() > 0 ? f[0] : "";
     r.avatar = f.size() > 1 ? f[1] : "Null";
     r.score = f.size() > 2 ? f[2] : "0";

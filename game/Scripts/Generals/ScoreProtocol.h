@@ -12,14 +12,15 @@
 
 namespace velmora {
 
-struct RankingRow {
-  std::string name;
-  std::string avatar;  // "Null" when there is none
-  std::string score;   // shown unchanged
-};
-
 class ScoreProtocol {
  public:
+  // One row of a ranking reply, as the game shows it.
+  struct Row {
+    std::string name;
+    std::string avatar;  // "Null" when there is none
+    std::string score;   // shown unchanged
+  };
+
   static WebRequest::Form PostScoreForm(const std::string& deviceId);
   static WebRequest::Form WorldForm();
   static WebRequest::Form CountryForm();
@@ -40,7 +41,7 @@ class ScoreProtocol {
 
   // Rows of a ranking reply, best first; false for "null" or an empty text
   // (no data: the caller keeps what it showed).
-  static bool ParseRanking(const std::string& text, std::vector<RankingRow>& rows);
+  static bool ParseRanking(const std::string& text, std::vector<Row>& rows);
   // The fields of a mission (6) or challenge (5) reply; false when the
   // reply is not exactly that.
   static bool ParseGoal(const std::string& text, size_t fieldCount, std::vector<std::string>& fields);
