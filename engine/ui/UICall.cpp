@@ -1,6 +1,7 @@
 #include "engine/ui/UICall.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Component.h"
@@ -11,15 +12,18 @@ namespace velmora {
 
 MessageArg UICall::ArgumentFromText(const std::string& text) {
   MessageArg a(text);
+  const char* end = text.data() + text.size();
   int i = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
-  if (ec == std::errc() && p == text.data() + text.size()) a.i = i;
-  char* end = nullptr;
-  float f = std::strtof(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size()) {
-    a.f = f;
-    if (ec != std::errc()) a.i = int(f);
-  }
+  auto [p, ec] = std::from_chars(text.data(), end, i);
+  bool whole = ec == std::errc() && p == end;
+  char* floatEnd = nullptr;
+  float f = std::strtof(text.c_str(), &floatEnd);
+  bool number = !text.empty() && floatEnd == end;
+  if (number) a.f = f;
+  if (whole)
+    a.i = i;
+  else if (number && std::fabs(f) < 2.1e9f)
+    a.i = int(f);
   a.b = text == "true" || text == "1";
   return a;
 }

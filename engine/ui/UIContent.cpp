@@ -33,10 +33,14 @@ struct Parser {
     return false;
   }
 
+  // Icons live in a 0..1 box; numbers far outside it are mistakes, and
+  // refusing them keeps the rasteriser's arithmetic finite.
+  static constexpr float kLargest = 10000;
+
   bool Number(const json& j, float& out) {
     if (!j.is_number()) return false;
     out = j.get<float>();
-    return std::isfinite(out);
+    return std::isfinite(out) && std::fabs(out) <= kLargest;
   }
 
   bool Numbers(const json& j, size_t n, float* out, const std::string& where, const char* what) {
@@ -109,7 +113,7 @@ struct Parser {
       const char* start = d.c_str() + i;
       char* end = nullptr;
       v = std::strtof(start, &end);
-      if (end == start || !std::isfinite(v)) return false;
+      if (end == start || !std::isfinite(v) || std::fabs(v) > kLargest) return false;
       i += size_t(end - start);
       return true;
     };

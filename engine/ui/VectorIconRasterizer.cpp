@@ -63,7 +63,8 @@ void VectorIconRasterizer::Coverage(const std::vector<std::vector<Vector2>>& con
           float y0 = up ? a.y : b.y, y1 = up ? b.y : a.y;
           if (y < y0 || y >= y1) continue;
           float t = (y - a.y) / (b.y - a.y);
-          xs.push_back({a.x + (b.x - a.x) * t, up ? 1 : -1});
+          float x = a.x + (b.x - a.x) * t;
+          if (std::isfinite(x)) xs.push_back({x, up ? 1 : -1});
         }
       }
       if (xs.size() < 2) continue;
@@ -75,10 +76,9 @@ void VectorIconRasterizer::Coverage(const std::vector<std::vector<Vector2>>& con
         bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
         if (!inside) continue;
         // Samples sit at (k + 0.5) / kSamples; take those inside [x0, x1).
-        int s0 = int(std::ceil(xs[i].x * kSamples - 0.5f));
-        int s1 = int(std::ceil(xs[i + 1].x * kSamples - 0.5f));
-        s0 = std::max(s0, 0);
-        s1 = std::min(s1, w * kSamples);
+        const float last = float(w * kSamples);
+        int s0 = int(std::ceil(std::clamp(xs[i].x * kSamples - 0.5f, 0.0f, last)));
+        int s1 = int(std::ceil(std::clamp(xs[i + 1].x * kSamples - 0.5f, 0.0f, last)));
         for (int s = s0; s < s1; ++s) line[s / kSamples] += weight;
       }
     }

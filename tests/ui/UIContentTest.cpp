@@ -56,6 +56,24 @@ TEST_F(UIContentTest, ContentPlacesEveryWidgetByFieldName) {
   EXPECT_EQ(page->calls, 2);
 }
 
+TEST(UICallTest, AnArgumentIsHandedOverInEveryForm) {
+  struct Case {
+    const char* text;
+    int i;
+    float f;
+    bool b;
+  };
+  for (Case c :
+       {Case{"3", 3, 3, false}, Case{"-12", -12, -12, false}, Case{"2.5", 2, 2.5f, false}, Case{"true", 0, 0, true},
+        Case{"1", 1, 1, true}, Case{"Room1", 0, 0, false}, Case{"1e20", 0, 1e20f, false}, Case{"", 0, 0, false}}) {
+    MessageArg a = UICall::ArgumentFromText(c.text);
+    EXPECT_EQ(a.s, c.text);
+    EXPECT_EQ(a.i, c.i) << c.text;
+    EXPECT_EQ(a.f, c.f) << c.text;
+    EXPECT_EQ(a.b, c.b) << c.text;
+  }
+}
+
 TEST_F(UIContentTest, AMalformedCallIsAContentError) {
   std::string error;
   EXPECT_FALSE(ContentLoader::BuildSceneFromText("scenes/Bad.json", R"({"name": "Bad", "objects": [
