@@ -67,6 +67,11 @@ struct Window::Impl {
   int rate = 60;
   std::filesystem::path sizeFile;
   int rememberedW = 0, rememberedH = 0;
+  int savedW = 0, savedH = 0;
+  // A new size is written a moment after the player stops resizing, so a
+  // drag of the border writes once and a quit that skips Close loses nothing.
+  uint32_t sizeChangedAt = 0;
+  bool sizeDirty = false;
   bool focused = true;
   bool fullscreen = false;
 
@@ -145,6 +150,18 @@ struct Window::Impl {
     SDL_GetWindowSize(window, &w, &h);
     rememberedW = w;
     rememberedH = h;
+    sizeDirty = rememberedW != savedW || rememberedH != savedH;
+    sizeChangedAt = SDL_GetTicks();
+  }
+
+  void SaveSize() {
+    if (sizeFile.empty() || !sizeDirty || rememberedW <= 0) return;
+    std::string error;
+    if (!WindowSizeFile::Write(sizeFile, rememberedW, rememberedH, error))
+      LogWarning("window size not remembered: " + error);
+    savedW = rememberedW;
+    savedH = rememberedH;
+    sizeDirty = false;
   }
 
   void Handle(const SDL_Event& e, bool& keepRunning) {
@@ -298,16 +315,15 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   impl_->pacer.SetRate(o.framesPerSecond);
   impl_->UpdateScreen();
   impl_->Remember();
+  impl_->savedW = impl_->rememberedW;  // the size it opened at needs no writing
+  impl_->savedH = impl_->rememberedH;
+  impl_->sizeDirty = false;
   return true;
 }
 
 void Window::Close() {
   if (!impl_->window) return;
-  if (!impl_->sizeFile.empty() && impl_->rememberedW > 0) {
-    std::string error;
-    if (!WindowSizeFile::Write(impl_->sizeFile, impl_->rememberedW, impl_->rememberedH, error))
-      LogWarning("window size not remembered: " + error);
-  }
+  impl_->SaveSize();
   for (SDL_GameController* p : impl_->pads) SDL_GameControllerClose(p);
   impl_->pads.clear();
   SDL_GL_DeleteContext(impl_->context);
@@ -323,6 +339,7 @@ bool Window::PollEvents() {
   bool keepRunning = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) impl_->Handle(e, keepRunning);
+  if (impl_->sizeDirty && SDL_GetTicks() - impl_->sizeChangedAt > 1000) impl_->SaveSize();
   return keepRunning;
 }
 

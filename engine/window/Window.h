@@ -2,7 +2,8 @@
 // events turned into the engine's input, and the frame pacing.
 //
 // Portrait, 540 x 900 unless the player left it another size last time
-// (remembered in sizeFile) or the runner asks for one; resizable; F11
+// (remembered in sizeFile, written a second after a resize and at close)
+// or the runner asks for one; resizable; F11
 // switches fullscreen. Sizes the game sees (Screen, the pointer) are in
 // drawable pixels, which on a high-DPI display are more than the window's
 // points. Mouse and touch are the one pointer of the game (the first
