@@ -45,6 +45,12 @@
 #include "game/Scripts/MainGame/CurvedController.h"
 #include "game/Scripts/MainGame/DestroyParticle.h"
 #include "game/Scripts/MainGame/HeroController.h"
+#include "game/Scripts/MainGame/CameraController.h"
+#include "game/Scripts/MainGame/EnemyController.h"
+#include "game/Scripts/MainGame/MagnetController.h"
+#include "game/Scripts/MainGame/MoveToMagnet.h"
+#include "game/Scripts/MainGame/PlaySparksSkis.h"
+#include "game/Scripts/OtherPage/SkisController.h"
 #include "game/Scripts/MainGame/HighItemsController.h"
 #include "game/Scripts/MainGame/ItemAddHero.h"
 #include "game/Scripts/MainGame/ItemInformation.h"
@@ -119,6 +125,12 @@ void RegisterGameTypes() {
   TypeRegistry::Register<PlayParticle>("PlayParticle");
   TypeRegistry::Register<DestroyParticle>("DestroyParticle");
   TypeRegistry::Register<HeroController>("HeroController");
+  TypeRegistry::Register<EnemyController>("EnemyController");
+  TypeRegistry::Register<CameraController>("CameraController");
+  TypeRegistry::Register<MagnetController>("MagnetController");
+  TypeRegistry::Register<MoveToMagnet>("MoveToMagnet");
+  TypeRegistry::Register<PlaySparksSkis>("PlaySparksSkis");
+  TypeRegistry::Register<SkisController>("SkisController");
   TypeRegistry::Register<CurvedController>("CurvedController");
   TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");
   TypeRegistry::Register<ChangeHeightFog>("ChangeHeightFog");

@@ -1,0 +1,29 @@
+// Finds coins near its object every 0.1 s and hands each to a MoveToMagnet,
+// which flies it to its target. The coin magnet pulls every coin in reach to
+// itself; the sneaker and hoverboard kinds only take the coins the hero has
+// just passed over in its own lane. A kind stands down while a stronger
+// power-up that also pulls coins is on.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/Scripts/MainGame/TypeMagnet.h"
+
+namespace velmora {
+
+class MagnetController : public Component {
+ public:
+  float radiusMagnet = 10;
+  // Per fixed physics step, not per second.
+  float speedMove = 0.1f;
+  float radiusEnd = 0.1f;
+  TypeMagnet typeMagnet = TypeMagnet::magnet;
+  float oldTime = 0;
+
+  static void Reflect(TypeBuilder<MagnetController>& t);
+
+  void FixedUpdate() override;
+  void SetupCoins(GameObject* coinSet, GameObject* objectFollow);
+};
+
+}  // namespace velmora
