@@ -277,7 +277,7 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
     MoveTrack(track, 0.5f);
     Engine::Tick(1.0f / 60);
     if (RenderSettings::skybox) RenderSettings::skybox->SetFloat("_Rotation", float(f) * 0.2f);
-    DrawableSize s = window.drawableSize();
+    PixelSize s = window.DrawableSize();
     DrawHud(s.width, s.height);
     auto tr = Clock::now();
     RenderSystem::RenderFrame(s.width, s.height);

@@ -355,8 +355,8 @@ void Window::SwapBuffers() {
   impl_->pacer.Wait();
 }
 
-DrawableSize Window::drawableSize() const {
-  DrawableSize s;
+PixelSize Window::DrawableSize() const {
+  PixelSize s;
   if (impl_->window) SDL_GL_GetDrawableSize(impl_->window, &s.width, &s.height);
   return s;
 }

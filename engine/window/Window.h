@@ -37,7 +37,7 @@ struct WindowOptions {
   static std::filesystem::path DefaultSizeFile();
 };
 
-struct DrawableSize {
+struct PixelSize {
   int width = 0;
   int height = 0;
 };
@@ -61,7 +61,7 @@ class Window {
   // Shows the frame, then sleeps to the next frame's start.
   void SwapBuffers();
 
-  DrawableSize drawableSize() const;
+  PixelSize DrawableSize() const;
   void ToggleFullscreen();
   bool fullscreen() const;
   bool focused() const;

@@ -108,7 +108,7 @@ class WindowSmokeTest : public ::testing::Test {
   }
   void Frame(Texture2D& frame) {
     Engine::Tick(1.0f / 60);
-    DrawableSize s = window_.drawableSize();
+    PixelSize s = window_.DrawableSize();
     RenderSystem::RenderFrame(s.width, s.height);
     EXPECT_TRUE(RenderSystem::CaptureFrame(frame));
     window_.SwapBuffers();
@@ -148,7 +148,7 @@ TEST_F(WindowSmokeTest, ColouredBoxesInFogComeBackAsSeveralColoursWithTheBoxColo
 
   Texture2D frame;
   Frame(frame);
-  ASSERT_EQ(frame.width(), window_.drawableSize().width);
+  ASSERT_EQ(frame.width(), window_.DrawableSize().width);
   std::set<uint32_t> colours;
   for (int y = 0; y < frame.height(); y += 2)
     for (int x = 0; x < frame.width(); x += 2) {
@@ -359,7 +359,7 @@ TEST_F(WindowSmokeTest, KeysMouseAndGamepadStickReachInput) {
   ASSERT_TRUE(window_.PollEvents());
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftArrow));
   EXPECT_TRUE(Input::GetMouseButtonDown(0));
-  DrawableSize s = window_.drawableSize();
+  PixelSize s = window_.DrawableSize();
   float scale = float(s.height) / 450.0f;
   EXPECT_NEAR(Input::mousePosition().x, 10 * scale, 0.01);
   EXPECT_NEAR(Input::mousePosition().y, float(s.height) - 40 * scale, 0.01);  // origin bottom-left
