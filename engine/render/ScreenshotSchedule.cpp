@@ -9,20 +9,20 @@
 
 namespace velmora {
 
-bool ScreenshotSchedule::Add(std::string_view spec, std::string& error) {
-  size_t colon = spec.find(':');
-  std::string when(spec.substr(0, colon == std::string_view::npos ? 0 : colon));
-  std::string path(colon == std::string_view::npos ? std::string_view() : spec.substr(colon + 1));
+bool ScreenshotSchedule::Add(std::string_view request, std::string& error) {
+  size_t colon = request.find(':');
+  std::string when(request.substr(0, colon == std::string_view::npos ? 0 : colon));
+  std::string path(colon == std::string_view::npos ? std::string_view() : request.substr(colon + 1));
   char* end = nullptr;
   double t = when.empty() ? -1 : std::strtod(when.c_str(), &end);
   if (colon == std::string_view::npos || when.empty() || !end || *end != '\0' || !std::isfinite(t) || t < 0) {
-    error = "screenshot \"" + std::string(spec) + "\": expected T:PATH.png with T the game time in seconds";
+    error = "screenshot \"" + std::string(request) + "\": expected T:PATH.png with T the game time in seconds";
     return false;
   }
   std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   if (path.size() <= 4 || ext != ".png") {
-    error = "screenshot \"" + std::string(spec) + "\": the picture is written as PNG, name a PATH.png";
+    error = "screenshot \"" + std::string(request) + "\": the picture is written as PNG, name a PATH.png";
     return false;
   }
   Shot s{t, path};

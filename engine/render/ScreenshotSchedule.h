@@ -12,7 +12,7 @@ namespace velmora {
 class ScreenshotSchedule {
  public:
   // "T:PATH.png", T in seconds (0 or more). False with a reason.
-  bool Add(std::string_view spec, std::string& error);
+  bool Add(std::string_view request, std::string& error);
   // Saves those due at gameTime from the frame just drawn (after
   // RenderFrame, before SwapBuffers). False when one could not be saved;
   // `error` then names it, and it is not tried again.
