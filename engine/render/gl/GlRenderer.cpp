@@ -265,6 +265,8 @@ void GlRenderer::SweepDeadResources() {
 
 void GlRenderer::RenderFrame(int width, int height, const SpriteBatch& ui, RenderStats& stats) {
   stats = {};
+  frameWidth_ = width;
+  frameHeight_ = height;
   if (++frame_ % 120 == 0) SweepDeadResources();
   Camera::DrawOrder(cameras_);
   // The window starts black unless its first camera clears it anyway.
@@ -528,11 +530,9 @@ void GlRenderer::DrawUi(int width, int height, const SpriteBatch& ui, RenderStat
 }
 
 bool GlRenderer::CaptureFrame(Texture2D& into) {
-  GLint vp[4] = {0, 0, 0, 0};
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glGetIntegerv(GL_VIEWPORT, vp);
-  int w = vp[2], h = vp[3];
+  int w = frameWidth_, h = frameHeight_;
   if (w <= 0 || h <= 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   readBuffer_.resize(size_t(w) * size_t(h) * 4);

@@ -78,6 +78,7 @@ class GlRenderer {
   std::vector<uint8_t> readBuffer_;
   std::vector<Camera*> cameras_;
   int frame_ = 0;
+  int frameWidth_ = 0, frameHeight_ = 0;  // of the last frame drawn
 };
 
 }  // namespace velmora
