@@ -58,7 +58,7 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   auto last = std::chrono::steady_clock::now();
   int64_t frames = 0;
   while (window.PollEvents() && !runner.quitRequested()) {
-    DrawableSize size = window.drawableSize();
+    PixelSize size = window.DrawableSize();
     Screen::width = size.width;
     Screen::height = size.height;
     auto now = std::chrono::steady_clock::now();

@@ -12,14 +12,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-static long long allocations = 0;
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/common/AllocationCounter.h"
+
+using velmora::bench::allocations;
 
 using namespace velmora;
 

@@ -23,17 +23,9 @@
 #include "game/Scripts/MainGame/TerrainController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
 
-// Counting replacements of the global allocation functions; GCC cannot see
-// that malloc and free pair up through them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static long long allocations = 0;
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/common/AllocationCounter.h"
+
+using velmora::bench::allocations;
 
 using namespace velmora;
 

@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationLibrary.h"
 
+#include "engine/core/ContentText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -525,15 +527,7 @@ bool ParseController(Reader& r, const json& j, Batch& batch) {
 // ---------------------------------------------------------------- files
 
 bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "content error: " + file.string() + ": cannot be read";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+  return ReadContentFile(file, text, error);
 }
 
 using ParseFn = bool (*)(Reader&, const json&, Batch&);

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/ContentText.h"
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -55,27 +57,11 @@ std::string Child(const std::string& path, const std::string& key) { return path
 std::string Child(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
 
 bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "content error: " + file.string() + ": cannot be read";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  text = ss.str();
-  return true;
+  return ReadContentFile(file, text, error);
 }
 
 bool ParseJson(const std::string& label, const std::string& text, json& out, std::string& error) {
-  try {
-    out = json::parse(text);
-  } catch (const json::parse_error& e) {
-    // Turn the byte offset into a line number for the message.
-    size_t line = 1 + size_t(std::count(text.begin(), text.begin() + std::min(e.byte, text.size()), '\n'));
-    error = "content error: " + label + ": line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")";
-    return false;
-  }
-  return true;
+  return ParseContentJson(label, text, out, error);
 }
 
 }  // namespace
@@ -166,22 +152,7 @@ bool ContentReader::Read(Vector3& out) const {
 bool ContentReader::Read(Color& out) const {
   const json& j = J(json_);
   if (j.is_string()) {
-    // "#rrggbb" or "#rrggbbaa"
-    std::string s = j.get<std::string>();
-    auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return Fail("expected a colour \"#rrggbb\" or [r, g, b, a]");
-    float c[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-      int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
-      if (hi < 0 || lo < 0) return Fail("expected a colour \"#rrggbb\" or [r, g, b, a]");
-      c[i / 2] = float(hi * 16 + lo) / 255.0f;
-    }
-    out = {c[0], c[1], c[2], c[3]};
+    if (!ParseHexColor(j.get<std::string>(), out)) return Fail("expected a colour \"#rrggbb\" or [r, g, b, a]");
     return true;
   }
   float v[4] = {0, 0, 0, 1};

@@ -1,5 +1,7 @@
 #include "engine/ui/UIContent.h"
 
+#include "engine/core/ContentText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -52,23 +54,7 @@ struct Parser {
 
   bool ColorOf(const json& j, Color& out, const std::string& where) {
     if (j.is_string()) {
-      std::string s = j.get<std::string>();
-      auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-      };
-      if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-        float c[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i + 1 < s.size(); i += 2) {
-          int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
-          if (hi < 0 || lo < 0) return Fail(where, "expected a colour \"#rrggbb\" or [r, g, b, a]");
-          c[i / 2] = float(hi * 16 + lo) / 255.0f;
-        }
-        out = {c[0], c[1], c[2], c[3]};
-        return true;
-      }
+      if (ParseHexColor(j.get<std::string>(), out)) return true;
     } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
       float c[4] = {0, 0, 0, 1};
       for (size_t i = 0; i < j.size(); ++i)

@@ -2,6 +2,8 @@
 // chosen screen, and helpers to place objects in it.
 #pragma once
 
+#include "engine/ui/UITypes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,30 +68,9 @@ inline UICall CallTo(GameObject* target, const std::string& method, const std::s
 }
 
 // The same registrations the game makes.
-inline void RegisterUITypes() {
+inline void RegisterTestTypes() {
   TypeRegistry::Register<Transform>("Transform").create = nullptr;
-  TypeRegistry::Register<RectTransform>("RectTransform");
-  TypeRegistry::Register<Canvas>("Canvas");
-  TypeRegistry::Register<Graphic>("Graphic");
-  TypeRegistry::Register<Image, Graphic>("Image");
-  TypeRegistry::Register<RawImage, Graphic>("RawImage");
-  TypeRegistry::Register<Text, Graphic>("Text");
-  TypeRegistry::Register<Mask>("Mask");
-  TypeRegistry::Register<RectMask2D>("RectMask2D");
-  TypeRegistry::Register<Selectable>("Selectable");
-  TypeRegistry::Register<Button, Selectable>("Button");
-  TypeRegistry::Register<Slider, Selectable>("Slider");
-  TypeRegistry::Register<InputField, Selectable>("InputField");
-  TypeRegistry::Register<ButtonStatus>("ButtonStatus");
-  TypeRegistry::Register<ScrollRect>("ScrollRect");
-  TypeRegistry::Register<EventTrigger>("EventTrigger");
-  TypeRegistry::Register<EventSystem>("EventSystem");
-  TypeRegistry::Register<LayoutElement>("LayoutElement");
-  TypeRegistry::Register<LayoutGroup>("LayoutGroup");
-  TypeRegistry::Register<VerticalLayoutGroup, LayoutGroup>("VerticalLayoutGroup");
-  TypeRegistry::Register<HorizontalLayoutGroup, LayoutGroup>("HorizontalLayoutGroup");
-  TypeRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
-  TypeRegistry::Register<UIStackBody>("UIStackBody");
+  velmora::RegisterUITypes();
   TypeRegistry::Register<Counter>("Counter");
 }
 
@@ -97,7 +78,7 @@ class UITest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLogQuiet(true);
-    RegisterUITypes();
+    RegisterTestTypes();
     Engine::Init();
     ContentLoader::Clear();
     Input::ResetForTests();

@@ -1,0 +1,43 @@
+#include "engine/core/ContentText.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace velmora {
+
+bool ReadContentFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "content error: " + file.string() + ": cannot be read";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  text = ss.str();
+  return true;
+}
+
+size_t ContentLineOf(const std::string& text, size_t byte) {
+  return 1 + size_t(std::count(text.begin(), text.begin() + long(std::min(byte, text.size())), '\n'));
+}
+
+bool ParseHexColor(std::string_view s, Color& out) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+  float c[4] = {0, 0, 0, 1};
+  for (size_t i = 0; i + 1 < s.size(); i += 2) {
+    int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    c[i / 2] = float(hi * 16 + lo) / 255.0f;
+  }
+  out = {c[0], c[1], c[2], c[3]};
+  return true;
+}
+
+}  // namespace velmora
