@@ -243,7 +243,7 @@ void DrawHud(int w, int h) {
   timer.rect = {float(w) * 0.85f, float(h) * 0.75f, float(w) * 0.1f, float(w) * 0.1f};
   timer.color = {1, 0.8f, 0.2f, 0.9f};
   timer.filled = true;
-  timer.fillMethod = FillMethod::Radial360;
+  timer.fillMethod = UiFillMethod::Radial360;
   timer.fillAmount = 0.7f;
   timer.fillOrigin = 2;
   ui.DrawQuad(timer);

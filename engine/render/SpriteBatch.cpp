@@ -61,9 +61,9 @@ void SpriteBatch::DrawQuad(const UiQuad& q) {
   float u0 = q.uv.x, u1 = q.uv.x + q.uv.width;
   float vTop = q.uv.y, vBottom = q.uv.y + q.uv.height;
   float amount = q.filled ? Mathf::Clamp01(q.fillAmount) : 1.0f;
-  bool radial = q.filled && q.fillMethod == FillMethod::Radial360 && amount < 1;
+  bool radial = q.filled && q.fillMethod == UiFillMethod::Radial360 && amount < 1;
   if (q.filled && amount <= 0) return;
-  if (q.filled && q.fillMethod == FillMethod::Horizontal && amount < 1) {
+  if (q.filled && q.fillMethod == UiFillMethod::Horizontal && amount < 1) {
     if (q.fillOrigin == 1) {
       x0 = x1 - q.rect.width * amount;
       u0 = u1 - q.uv.width * amount;
@@ -71,7 +71,7 @@ void SpriteBatch::DrawQuad(const UiQuad& q) {
       x1 = x0 + q.rect.width * amount;
       u1 = u0 + q.uv.width * amount;
     }
-  } else if (q.filled && q.fillMethod == FillMethod::Vertical && amount < 1) {
+  } else if (q.filled && q.fillMethod == UiFillMethod::Vertical && amount < 1) {
     if (q.fillOrigin == 1) {
       y0 = y1 - q.rect.height * amount;
       vBottom = vTop + q.uv.height * amount;

@@ -49,7 +49,7 @@ struct UiQuad {
   UiTexture texture;       // none: plain colour
   float cornerRadius = 0;  // pixels
   bool filled = false;     // fillAmount applies
-  FillMethod fillMethod = FillMethod::Horizontal;
+  UiFillMethod fillMethod = UiFillMethod::Horizontal;
   float fillAmount = 1;
   int fillOrigin = 0;
   bool fillClockwise = true;

@@ -11,8 +11,8 @@
 namespace velmora {
 
 // How an image with a fill amount shows part of itself.
-enum class FillMethod : int { Horizontal = 0, Vertical = 1, Radial360 = 2 };
-VELMORA_ENUM_NAMES(FillMethod, "Horizontal", "Vertical", "Radial360");
+enum class UiFillMethod : int { Horizontal = 0, Vertical = 1, Radial360 = 2 };
+VELMORA_ENUM_NAMES(UiFillMethod, "Horizontal", "Vertical", "Radial360");
 
 // Where the fill starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom,
 // 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.

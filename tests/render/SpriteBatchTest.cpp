@@ -23,17 +23,17 @@ Box QuadOf(const SpriteBatch& b) {
 
 TEST(SpriteBatch, HorizontalAndVerticalFillsCutTheQuadAndItsTexture) {
   struct Case {
-    FillMethod method;
+    UiFillMethod method;
     int origin;
     float amount;
     Box expected;
   } cases[] = {
-      {FillMethod::Horizontal, 0, 0.25f, {10, 20, 35, 70, 0, 0, 0.25f, 1}},   // from the left
-      {FillMethod::Horizontal, 1, 0.25f, {85, 20, 110, 70, 0.75f, 0, 1, 1}},  // from the right
-      {FillMethod::Vertical, 0, 0.4f, {10, 20, 110, 40, 0, 0.6f, 1, 1}},      // from the bottom
-      {FillMethod::Vertical, 1, 0.4f, {10, 50, 110, 70, 0, 0, 1, 0.4f}},      // from the top
-      {FillMethod::Horizontal, 0, 1.5f, {10, 20, 110, 70, 0, 0, 1, 1}},       // clamped to whole
-      {FillMethod::Radial360, 0, 0.3f, {10, 20, 110, 70, 0, 0, 1, 1}},        // cut per pixel instead
+      {UiFillMethod::Horizontal, 0, 0.25f, {10, 20, 35, 70, 0, 0, 0.25f, 1}},   // from the left
+      {UiFillMethod::Horizontal, 1, 0.25f, {85, 20, 110, 70, 0.75f, 0, 1, 1}},  // from the right
+      {UiFillMethod::Vertical, 0, 0.4f, {10, 20, 110, 40, 0, 0.6f, 1, 1}},      // from the bottom
+      {UiFillMethod::Vertical, 1, 0.4f, {10, 50, 110, 70, 0, 0, 1, 0.4f}},      // from the top
+      {UiFillMethod::Horizontal, 0, 1.5f, {10, 20, 110, 70, 0, 0, 1, 1}},       // clamped to whole
+      {UiFillMethod::Radial360, 0, 0.3f, {10, 20, 110, 70, 0, 0, 1, 1}},        // cut per pixel instead
   };
   for (const Case& c : cases) {
     SpriteBatch b;
@@ -59,7 +59,7 @@ TEST(SpriteBatch, HorizontalAndVerticalFillsCutTheQuadAndItsTexture) {
     // Rounded corners and the radial test work on the whole rectangle.
     EXPECT_FLOAT_EQ(b.vertices()[0].hw, 50);
     EXPECT_FLOAT_EQ(b.vertices()[0].lx, g.x0 - 60);
-    EXPECT_EQ(b.vertices()[0].radial, c.method == FillMethod::Radial360 ? 1.0f : 0.0f);
+    EXPECT_EQ(b.vertices()[0].radial, c.method == UiFillMethod::Radial360 ? 1.0f : 0.0f);
   }
   SpriteBatch empty;
   UiQuad q;
@@ -82,11 +82,15 @@ TEST(UiShapes, RadialFillShowsTheSweptPartFromItsOrigin) {
     bool shows;
   } cases[] = {
       {{1, 1}, 0.25f, 2, true, true},  // from the top clockwise: top-right quarter
-      {{-1, 1}, 0.25f, 2, true, false},   {{-1, 1}, 0.25f, 2, false, true},  // counter-clockwise: top-left
-      {{1, -1}, 0.5f, 0, false, true},  // from the bottom counter-clockwise: the right half
-      {{-1, -1}, 0.5f, 0, false, false},  {{-1, -0.1f}, 0.5f, 1, true, true},  // from the right clockwise: the lower
-                                                                               // half
-      {{-1, 0.1f}, 0.5f, 1, true, false}, {{0.5f, 1}, 0.5f, 1, true, false},  {{1, 1}, 0.0f, 0, true, false},
+      {{-1, 1}, 0.25f, 2, true, false},
+      {{-1, 1}, 0.25f, 2, false, true},  // counter-clockwise: top-left
+      {{1, -1}, 0.5f, 0, false, true},   // from the bottom counter-clockwise: the right half
+      {{-1, -1}, 0.5f, 0, false, false},
+      {{-1, -0.1f}, 0.5f, 1, true, true},  // from the right clockwise: the lower
+                                           // half
+      {{-1, 0.1f}, 0.5f, 1, true, false},
+      {{0.5f, 1}, 0.5f, 1, true, false},
+      {{1, 1}, 0.0f, 0, true, false},
       {{1, 1}, 1.0f, 0, true, true},
   };
   for (const Case& c : cases)

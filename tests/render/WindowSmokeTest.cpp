@@ -252,7 +252,7 @@ TEST_F(WindowSmokeTest, InterfaceQuadsHaveRoundedCornersAndRadialFill) {
   pie.rect = {150, 20, 80, 80};
   pie.color = {1, 0, 1, 1};
   pie.filled = true;
-  pie.fillMethod = FillMethod::Radial360;
+  pie.fillMethod = UiFillMethod::Radial360;
   pie.fillAmount = 0.25f;
   pie.fillOrigin = 2;  // from the top, clockwise: the top-right quarter
   ui.DrawQuad(pie);
