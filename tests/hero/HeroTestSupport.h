@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/scene/Physics.h"
@@ -80,6 +82,7 @@ class HeroTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLogQuiet(true);
+    if (const char* trace = std::getenv("HERO_TEST_TRACE")) Trace::Open(trace);
     RegisterGameTypes();
     Engine::Init();
     Physics::Init();

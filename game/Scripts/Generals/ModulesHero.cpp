@@ -44,7 +44,8 @@ Vector2 Modules::GetTimeItemUse(TypeItems codeItem) {
 }
 
 int Modules::SecondsToTimePerFrame(int seconds) {
-  double steps = std::ceil(double(seconds) / double(Time::fixedDeltaTime()));
+  // In single precision, as the step length is kept: 10 s of 0.02 s steps are 500.
+  double steps = std::ceil(double(float(seconds) / Time::fixedDeltaTime()));
   // A step length of 0 gives an infinite count, which reads as the smallest int.
   if (!std::isfinite(steps)) return INT_MIN;
   if (steps >= double(INT_MAX)) return INT_MAX;
