@@ -6,7 +6,9 @@
 
 #include "engine/anim/Animator.h"
 #include "game/Scripts/MainGame/BarrierController.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/Scripts/MainGame/EnemyController.h"
+#include "game/Scripts/MainGame/PlaySparksSkis.h"
 #include "tests/hero/HeroTestSupport.h"
 
 using namespace velmora;
@@ -365,6 +367,49 @@ TEST_F(HeroCollisionTest, RealContactsOnAMovingTrack) {
     EXPECT_EQ(Modules::statusGame, c.after);
     EXPECT_EQ(r.hero->typeCollider, c.side);
   }
+}
+
+TEST_F(HeroCollisionTest, OnTheHoverboardASideHitOnARideableWallIsAWallRide) {
+  Ground();
+  MakeHud();
+  HeroRig r = MakeHero();
+  GameObject* board = WornTemplate("Board");
+  auto* sparks = board->AddComponent<PlaySparksSkis>();
+  for (bool left : {true, false}) {
+    GameObject* p = GameObject::CreateTemplate(left ? "SparksL" : "SparksR");
+    p->transform()->SetParent(board->transform(), false);
+    auto* ps = p->AddComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    (left ? sparks->parLeft : sparks->parRight) = ps;
+  }
+  r.hero->mySkis = board;
+  StartRun(r);
+  Modules::totalSkis = 1;
+  r.hero->UseSkis();
+  Tick(0.5f);
+  r.hero->MoveRight(false);
+  Tick(0.05f);
+  BarrierInformation* wall = Barrier("Wall", {5, 1, 10}, {1, 2, 40});
+  wall->supportSkis = true;
+  Touch(r, wall->gameObject(), {r.pos().x + 0.4f, 0.8f, 0});
+  EXPECT_EQ(r.hero->handleJumpSkisWall, 2);
+  EXPECT_EQ(r.hero->mesAniRunNow, TypeAniRun::wallRightSkis);
+  EXPECT_TRUE(r.hero->mesStartJump) << "up the wall";
+  EXPECT_TRUE(r.hero->stopMoveLeftRight);
+  auto* skis = r.hero->skisNow->GetComponent<PlaySparksSkis>();
+  EXPECT_TRUE(skis->parRight->isPlaying());
+  EXPECT_FALSE(skis->parLeft->isPlaying());
+  float x = r.pos().x;
+  r.hero->MoveRight(false);
+  EXPECT_FLOAT_EQ(r.pos().x, x) << "a move into the ridden wall is dropped";
+  EXPECT_EQ(Modules::distanceEnemy, 1) << "no stumble";
+  for (int i = 0; i < 120 && r.hero->doneBackHero; ++i) Engine::Tick(kFrame);
+  EXPECT_FALSE(r.hero->doneBackHero) << "from the top of the ride back to the lane";
+  EXPECT_EQ(r.hero->handleJumpSkisWall, 0);
+  EXPECT_FLOAT_EQ(r.hero->speedBack, r.hero->numSpeedAct * r.hero->speedMoveBack * 0.5f);
+  Tick(1);
+  EXPECT_FLOAT_EQ(r.pos().x, 0);
+  EXPECT_EQ(Modules::statusGame, StatusGame::play);
 }
 
 }  // namespace

@@ -210,9 +210,10 @@ class HeroTest : public ::testing::Test {
   // Play state, with the hero restarted on the centre lane.
   static void StartRun(HeroRig& r) {
     Engine::Tick(0);  // Start
+    Tick(0.1f);       // settles on the ground before the run
     Modules::statusGame = StatusGame::play;
     r.hero->ReStart();
-    Tick(0.1f);
+    Engine::Tick(kFrame);
   }
 };
 
