@@ -10,6 +10,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SceneRenderSettings.h"
 #include "engine/render/ShadowBlob.h"
 #include "engine/scene/BoxCollider.h"
 #include "engine/ui/UITypes.h"
@@ -33,6 +34,7 @@
 #include "game/Scripts/MainGame/HighItemsController.h"
 #include "game/Scripts/MainGame/ItemAddHero.h"
 #include "game/Scripts/MainGame/ItemInformation.h"
+#include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/MainGame/PlayParticle.h"
 #include "game/Scripts/MainGame/RotateSkyBox.h"
 #include "game/Scripts/MainGame/TerrainController.h"
@@ -61,6 +63,7 @@ void RegisterGameTypes() {
   TypeRegistry::Register<ParticleSystem>("ParticleSystem");
   TypeRegistry::Register<CurvedWorldController>("CurvedWorldController");
   TypeRegistry::Register<ShadowBlob>("ShadowBlob");
+  TypeRegistry::Register<SceneRenderSettings>("SceneRenderSettings");
   RegisterUITypes();
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
@@ -89,6 +92,7 @@ void RegisterGameTypes() {
   TypeRegistry::Register<MoveToMagnet>("MoveToMagnet");
   TypeRegistry::Register<PlaySparksSkis>("PlaySparksSkis");
   TypeRegistry::Register<SkisController>("SkisController");
+  TypeRegistry::Register<PageMainGame>("PageMainGame");
   TypeRegistry::Register<CurvedController>("CurvedController");
   TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");
   TypeRegistry::Register<ChangeHeightFog>("ChangeHeightFog");

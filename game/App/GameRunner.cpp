@@ -24,6 +24,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderContent.h"
+#include "engine/render/RenderSettings.h"
 #include "game/App/InputScript.h"
 #include "game/GameTypes.h"
 #include "game/Scripts/Generals/AllLanguages.h"
@@ -215,6 +216,8 @@ void GameRunner::TraceStatus() {
 
 void GameRunner::Frame(double frameSeconds) {
   WebRequest::Pump();
+  // The renderer follows the effects level the player chose.
+  RenderSettings::effectsLevel = Modules::reducedEffect;
   if (script_) {
     double now = Time::unscaledTimeAsDouble() + frameSeconds;
     script_->FeedDue(now, Modules::KTCScenes, Vector2(float(Screen::width), float(Screen::height)),

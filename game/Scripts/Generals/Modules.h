@@ -280,6 +280,12 @@ class Modules {
   static void SetLayer(GameObject* parent, const std::string& layerName, bool includeChildren);
   static void CheckShowAds();
 
+  // Run operations: back to the menu's run values, revive, thresholds.
+  static void ResetGame();
+  static void RebornGame();
+  static bool HandleReborn();
+  static void UpdateValueSensitivity();
+
   // Stores the track position where this run ended, for the next run.
   static void UpdateIndexRunTerrain();
   // Shows the bonus-road banner (kind 2 when a bonus road begins).

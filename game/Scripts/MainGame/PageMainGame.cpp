@@ -1,0 +1,484 @@
+#include "game/Scripts/MainGame/PageMainGame.h"
+
+#include <cmath>
+
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/CameraController.h"
+#include "game/Scripts/MainGame/ChangeHeightFog.h"
+#include "game/Scripts/MainGame/EnemyController.h"
+#include "game/Scripts/MainGame/HeroController.h"
+#include "game/Scripts/MainGame/TerrainController.h"
+#include "game/Scripts/OtherPage/SkisController.h"
+
+namespace velmora {
+
+namespace {
+
+PageMainGame* instance = nullptr;
+
+void SetText(Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+
+void SetLabel(Text* t, const std::vector<std::string>& phrase, bool secondFont = false) {
+  if (!t) return;
+  int i = Modules::indexLanguage;
+  t->text = AllLanguages::Get(phrase, i);
+  t->font = AllLanguages::Get(secondFont ? AllLanguages::listFontLangB : AllLanguages::listFontLangA, i);
+}
+
+void Show(const Ref<GameObject>& g, bool on) {
+  if (GameObject* o = g.Get()) o->SetActive(on);
+}
+
+bool Shown(const Ref<GameObject>& g) {
+  GameObject* o = g.Get();
+  return o && o->activeSelf();
+}
+
+template <class T>
+T* FindInScene() {
+  for (GameObject* root : Engine::Roots())
+    if (T* c = root->GetComponentInChildren<T>(true)) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+PageMainGame* PageMainGame::Instance() { return instance; }
+
+void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
+#define F(x) t.Field<&PageMainGame::x>(#x);
+  F(containMainGame) F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore)
+  F(containOpenBox) F(containUIMenu) F(containUIPlay) F(textTotalSkis) F(textTotalKeys) F(textSkis) F(textKey)
+  F(parentSkis) F(parentKey) F(textCoinPlay) F(textScorePlay) F(textXPointPlay) F(textHighScore)
+  F(containMesItems) F(containButtonBuy) F(containEffectAddPoint) F(panelShowEatItemsLeft)
+  F(panelShowEatItemsRight) F(panelEffectAddPoint) F(panelHighScoreNow) F(panelViewEnemy) F(panelGameGuide)
+  F(panelMissions) F(panelChallenge) F(panelBonus) F(panelCrackGlass) F(panelFakeCity) F(panelBGEffectBonus)
+  F(panelTextEffectBonus) F(panelTextEffectWinLose) F(parentResultOnline) F(parSpeedFly) F(parReborn)
+  F(parSkisCollider) F(itemShoeLeft) F(itemShoeRight) F(itemMagnet) F(itemRocket) F(itemCable) F(mesSaveMeBox)
+  F(mesNotEnoughKey) F(bonusFirstBox) F(resultOnlineBox) F(panelShowBuyItems) F(enemyLeft) F(pointStartEnemyLeft)
+  F(pointStartEnemyRight) F(policeCar) F(pointPoliceCar) F(parentCam) F(mesPauseGame) F(mesCountTime)
+  F(mesSetting) F(getSkisBox) F(getKeysBox) F(missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox)
+  F(shareFBBox) F(inviteFBBox) F(networkBox) F(roomBox) F(findOpponentsBox) F(textNeedKeys) F(textTotalKeySave)
+  F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(colorRecordStop) F(colorRecordStart) F(minSwipeDistY)
+  F(minSwipeDistX) F(timeAniStart) F(textTapToPlay) F(textButMission) F(textButChallenge) F(textButTopRun)
+  F(textButHero) F(textButShop) F(textButOnline) F(textButApply) F(textButCancel) F(textButUpVideo)
+  F(textFindOpponents) F(textTitleBonusFirst) F(textContentBonusFirst) F(textButtonBonusFirst) F(textNoteGetFree)
+#undef F
+#define M(x) t.Method<&PageMainGame::x>(#x);
+  M(ResetGame) M(CheckTapNow) M(ShowRateBox) M(ClickPlayGame) M(StartMainGame) M(HideCarPolice)
+  M(AudoHideChallenge) M(EffectAddSkisKeys) M(UpdateNewTotalSkis) M(UpdateNewTotalKey) M(ChangeAllLanguage)
+  M(InputButtonDown) M(InputButtonStay) M(InputButtonUp) M(ResetDoubleTap) M(ButtonRankingClick)
+  M(ButtonHeroClick) M(ButtonShopClick) M(ButtonOnlineClick) M(ButtonSkisMenuClick) M(ButtonKeyMenuClick)
+  M(ButtonMissionsClick) M(ButtonChallengeClick) M(ButtonSettingClick) M(ButtonPauseGameClick)
+  M(ButtonRateClick) M(ButtonPlayClick)
+#undef M
+}
+
+void PageMainGame::Awake() {
+  instance = this;
+  originSwipeDistY = minSwipeDistY;
+  originSwipeDistX = minSwipeDistX;
+#define R(x) Modules::x = x;
+  R(containMainGame) R(containHeroConstruct) R(containAchievement) R(containShopItem) R(containHighScore)
+  R(containOpenBox) R(textCoinPlay) R(textScorePlay) R(textXPointPlay) R(textHighScore) R(containMesItems)
+  R(containButtonBuy) R(containEffectAddPoint) R(panelShowEatItemsLeft) R(panelShowEatItemsRight)
+  R(panelEffectAddPoint) R(panelHighScoreNow) R(panelViewEnemy) R(panelGameGuide) R(panelMissions)
+  R(panelChallenge) R(panelBonus) R(panelCrackGlass) R(panelFakeCity) R(panelBGEffectBonus) R(panelTextEffectBonus)
+  R(panelTextEffectWinLose) R(parentResultOnline) R(parSpeedFly) R(parReborn) R(parSkisCollider) R(itemShoeLeft)
+  R(itemShoeRight) R(itemMagnet) R(itemRocket) R(itemCable) R(mesSaveMeBox) R(mesNotEnoughKey) R(bonusFirstBox)
+  R(resultOnlineBox)
+#undef R
+  ChangeAllLanguage();
+}
+
+void PageMainGame::Start() {
+  InvokeRepeating("EffectAddSkisKeys", 2, 2);
+  ResetGame();
+  Modules::UpdateValueSensitivity();
+}
+
+void PageMainGame::PlayButtonSound() { Modules::PlayAudioClipFree(Modules::audioButton.Get(), false); }
+
+// ---------------------------------------------------------------- the menu
+
+void PageMainGame::ResetGame() {
+  if (GameObject* p = parSpeedFly.Get())
+    if (auto* ps = p->GetComponent<ParticleSystem>()) ps->Stop();
+  Show(rateBox, false);
+  Show(containUIMenu, true);
+  Show(containUIPlay, false);
+  SetText(textCoinPlay.Get(), "0");
+  Modules::PlayAudioClipLoop(Modules::audioBackgrond.Get(), transform());
+  if (auto* a = GetComponent<Animator>()) {
+    a->SetEnabled(true);
+    a->SetTrigger("TriReset");
+  }
+  Show(containMainGame, true);
+  for (auto* page : {&containHeroConstruct, &containAchievement, &containShopItem, &containHighScore, &containOpenBox})
+    Show(*page, false);
+  if (GameObject* b = missionsBox.Get()) b->SendMessage("StartShowMessage", false);
+  if (GameObject* b = challengeBox.Get()) b->SendMessage("StartShowMessage", false);
+  SetText(textTotalSkis.Get(), std::to_string(Modules::totalSkis));
+  SetText(textTotalKeys.Get(), std::to_string(Modules::totalKey));
+  Modules::ResetGame();
+  if (TerrainController* chain = TerrainController::Instance()) chain->ResetTerrain();
+  if (auto* cam = FindInScene<CameraController>()) cam->CallStart();
+  if (auto* fog = FindInScene<ChangeHeightFog>()) fog->ResetValue();
+  CreateCharacters();
+  CheckTapNow();
+}
+
+void PageMainGame::CreateCharacters() {
+  float h = Modules::pointHeroTerrain;
+  if (GameObject* cam = parentCam.Get()) cam->transform()->SetPosition({0, h, 0});
+  if (GameObject* old = Modules::mainCharacter.Get()) DestroyImmediate(old);
+  Modules::mainCharacter = nullptr;
+  GameObject* heroTemplate = nullptr;
+  for (auto& r : Modules::listHeroUse)
+    if (auto* hc = r ? r->GetComponent<HeroController>() : nullptr; hc && hc->idHero == Modules::codeHeroUse) {
+      heroTemplate = r.Get();
+      break;
+    }
+  // A saved code the catalogue no longer has falls back to its first hero.
+  if (!heroTemplate && !Modules::listHeroUse.empty()) heroTemplate = Modules::listHeroUse[0].Get();
+  HeroController* hero = nullptr;
+  if (heroTemplate) {
+    GameObject* g = Instantiate(heroTemplate, containMainGame ? containMainGame->transform() : nullptr);
+    g->transform()->SetPosition({0, h + 0.3f, 0});
+    Modules::mainCharacter = g;
+    hero = g->GetComponent<HeroController>();
+    if (hero) hero->CallAniMenu(hero->aniActionMenu.Get(), 1, true);
+  }
+  GameObject* board = nullptr;
+  for (auto& r : Modules::listSkisUse)
+    if (auto* s = r ? r->GetComponent<SkisController>() : nullptr; s && s->idSkis == Modules::codeSkisUse) {
+      board = r.Get();
+      break;
+    }
+  if (!board && !Modules::listSkisUse.empty()) board = Modules::listSkisUse[0].Get();
+  if (hero) hero->mySkis = board;
+  CancelInvoke("HideCarPolice");
+  if (GameObject* tpl = policeCar.Get()) {
+    if (GameObject* old = carPolice.Get()) Destroy(old);
+    GameObject* first = nullptr;
+    if (TerrainController* chain = TerrainController::Instance(); chain && !chain->listShowTerrain.empty())
+      first = chain->listShowTerrain.front().Get();
+    GameObject* car = Instantiate(tpl, first ? first->transform() : nullptr);
+    car->transform()->SetPosition(pointPoliceCar + Vector3(0, h, 0));
+    carPolice = car;
+  }
+  if (hero && board)
+    Modules::SetModelUseItem(hero->transform(), hero->codeBody, board, "Skis", true);
+  if (GameObject* old = createEnemyLeft.Get()) DestroyImmediate(old);
+  createEnemyLeft = nullptr;
+  if (GameObject* tpl = enemyLeft.Get()) {
+    GameObject* e = Instantiate(tpl, containMainGame ? containMainGame->transform() : nullptr);
+    e->transform()->SetPosition(pointStartEnemyLeft + Vector3(0, h, 0));
+    e->transform()->SetRotation(Quaternion::identity());
+    createEnemyLeft = e;
+    if (auto* ec = e->GetComponent<EnemyController>())
+      if (auto* ani = e->GetComponentInChildren<Animation>(true); ani && ec->aniIdleStart)
+        if (auto* st = ani->GetState(ec->aniIdleStart->name())) {
+          st->speed = 1;
+          ani->Play(ec->aniIdleStart->name());
+        }
+  }
+}
+
+void PageMainGame::CheckTapNow() {
+  if (Modules::autoTapPlay) {
+    Modules::autoTapPlay = false;
+    ClickPlayGame(false);
+  } else if (Modules::totalUseGame > 2 && Modules::clickRate == 0) {
+    Invoke("ShowRateBox", 1);
+  }
+}
+
+void PageMainGame::ShowRateBox() {
+  if (Modules::statusGame == StatusGame::menu && Shown(containMainGame) && Shown(containUIMenu) &&
+      CheckNoMessageShow())
+    ButtonRateClick();
+}
+
+bool PageMainGame::CheckNoMessageShow() const {
+  for (const Ref<GameObject>* box :
+       {&mesSetting, &mesPauseGame, &mesSaveMeBox, &mesNotEnoughKey, &getSkisBox, &getKeysBox, &missionsBox,
+        &challengeBox, &listLanguageBox, &mesCountTime, &rateBox, &shareFBBox, &inviteFBBox, &networkBox, &roomBox,
+        &findOpponentsBox, &bonusFirstBox, &resultOnlineBox})
+    if (Shown(*box)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- a run
+
+void PageMainGame::ClickPlayGame(bool playAudio) {
+  if (playAudio) Modules::PlayAudioClipFree(Modules::audioTapPlay.Get(), false);
+  Modules::PlayAudioClipFree(Modules::audioPoStart.Get(), false);
+  Show(rateBox, false);
+  Show(containUIMenu, false);
+  // The page animation's cue starts the run; without an animation the
+  // run starts at once rather than never.
+  auto* a = GetComponent<Animator>();
+  if (a && a->controller && a->enabled()) {
+    a->SetTrigger("TriPlay");
+  } else {
+    StartMainGame();
+  }
+}
+
+void PageMainGame::StartMainGame() {
+  if (Modules::statusGame != StatusGame::menu) return;
+  Modules::statusGame = StatusGame::start;
+  SetupCharacterStart();
+}
+
+void PageMainGame::SetupCharacterStart() {
+  Modules::PlayAudioClipFree(Modules::audioSurprise.Get(), false);
+  GameObject* heroObj = Modules::mainCharacter.Get();
+  auto* hero = heroObj ? heroObj->GetComponent<HeroController>() : nullptr;
+  timeAniStart = 0;
+  if (hero) {
+    Modules::RemoveModelUseItem(hero->transform(), "Skis");
+    pointHeroTarget = heroObj->transform()->position();
+    if (GameObject* mark = hero->pointShowHero.Get()) {
+      Vector3 m = mark->transform()->position();
+      heroObj->transform()->SetPosition({m.x, Modules::pointHeroTerrain, m.z});
+    }
+    for (auto& r : hero->listObjectHide)
+      if (r) r->SetActive(false);
+    timeAniStart = hero->CallAniMenu(hero->aniOhNoMenu.Get(), 1, false);
+  }
+  runTimeAniStart = 0;
+  mesAniStart = true;
+  if (GameObject* e = createEnemyLeft.Get()) {
+    if (auto* ec = e->GetComponent<EnemyController>()) {
+      if (auto* ani = e->GetComponentInChildren<Animation>(true); ani && ec->aniRun) ani->Play(ec->aniRun->name());
+      pointEnemyLeftTarget = {ec->pointX, e->transform()->position().y, ec->pointZNear};
+    }
+  }
+  Invoke("HideCarPolice", 5);
+}
+
+void PageMainGame::HideCarPolice() { Show(carPolice, false); }
+
+void PageMainGame::UpdateRunStart() {
+  if (!mesAniStart || Time::timeScale() == 0) return;
+  float dt = Time::deltaTime();
+  GameObject* heroObj = Modules::mainCharacter.Get();
+  if (runTimeAniStart < timeAniStart) {
+    if (heroObj)
+      heroObj->transform()->SetPosition(
+          Vector3::MoveTowards(heroObj->transform()->position(), pointHeroTarget, 7.5f * dt));
+    if (GameObject* e = createEnemyLeft.Get())
+      e->transform()->SetPosition(Vector3::MoveTowards(e->transform()->position(), pointEnemyLeftTarget, 7.5f * dt));
+    runTimeAniStart += dt;
+    return;
+  }
+  mesAniStart = false;
+  if (heroObj) heroObj->transform()->SetPosition(pointHeroTarget);
+  Modules::statusGame = StatusGame::play;
+  Show(containUIPlay, true);
+  if (GameObject* b = buttonPause.Get()) b->SendMessage(Modules::startViewOnline ? "Disable" : "Enable");
+  SendMessage("CreateButtonItemBuys");
+  SetupCharacterPlay();
+  Show(panelMissions, false);
+  Show(panelChallenge, false);
+  if (Modules::gameGuide != "YES") {
+    ShowMissionsChallenge();
+  } else if (Modules::startViewOnline) {
+    Modules::gameGuide = "NO";  // no tutorial during a race; it comes back next launch
+  } else {
+    Modules::SetAllowHoverbike(false);
+    Show(panelGameGuide, true);
+    if (GameObject* panel = panelGameGuide.Get())
+      if (GameObject* t = Modules::GetChildObject(panel, "TextGuide"))
+        SetText(t->GetComponent<Text>(), AllLanguages::Get(AllLanguages::playSwipeLeft, Modules::indexLanguage));
+    Modules::distanceEnemy = 2;
+  }
+}
+
+void PageMainGame::SetupCharacterPlay() {
+  if (GameObject* h = Modules::mainCharacter.Get())
+    if (auto* hero = h->GetComponent<HeroController>()) {
+      hero->SetupShowMenu(0);
+      hero->ReStart();
+    }
+  if (GameObject* e = createEnemyLeft.Get())
+    if (auto* ec = e->GetComponent<EnemyController>()) ec->ReStart(false);
+}
+
+void PageMainGame::ShowMissionsChallenge() {
+  if (!Modules::dataMissionsUse.empty()) Show(panelMissions, true);
+  if (!Modules::dataChallengeUse.empty()) {
+    Show(panelChallenge, true);
+    Invoke("AudoHideChallenge", 2);
+  }
+}
+
+void PageMainGame::AudoHideChallenge() { Show(panelChallenge, false); }
+
+// ---------------------------------------------------------------- menu counters
+
+void PageMainGame::EffectAddSkisKeys() {
+  if (Modules::statusGame != StatusGame::menu) return;
+  if (Modules::totalSkis != oldValueSkis) {
+    Modules::ShowPanelEffectAddPoint(Modules::totalSkis - oldValueSkis, {}, parentSkis.Get(), 0.3f);
+    Invoke("UpdateNewTotalSkis", 0.3f);
+    oldValueSkis = Modules::totalSkis;
+  }
+  if (Modules::totalKey != oldValueKeys) {
+    Modules::ShowPanelEffectAddPoint(Modules::totalKey - oldValueKeys, {}, parentKey.Get(), 0.3f);
+    Invoke("UpdateNewTotalKey", 0.3f);
+    oldValueKeys = Modules::totalKey;
+  }
+}
+
+void PageMainGame::UpdateNewTotalSkis() { SetText(textSkis.Get(), std::to_string(Modules::totalSkis)); }
+void PageMainGame::UpdateNewTotalKey() { SetText(textKey.Get(), std::to_string(Modules::totalKey)); }
+
+// ---------------------------------------------------------------- every frame
+
+void PageMainGame::Update() {
+  if (Time::timeScale() == 0) {
+    firstSwipe = false;
+    oldSwipe.clear();
+  } else if (Input::GetKeyDown(KeyCode::Escape) && CheckNoMessageShow()) {
+    if (Modules::statusGame == StatusGame::play) ButtonPauseGameClick();
+    else if (Modules::statusGame == StatusGame::menu) ButtonSettingClick();
+  }
+  UpdateRunStart();
+}
+
+Vector2 PageMainGame::PointerPosition() const {
+  Vector3 p = Input::mousePosition();
+  return {p.x, p.y};
+}
+
+void PageMainGame::InputButtonDown() {
+  Vector2 p = PointerPosition();
+  float radius = float(Screen::width) / 480.0f * 10.0f;
+  HeroController* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+  if (Vector2::Distance(p, oldTap) <= radius) {
+    if (hero) hero->UseSkis();
+    oldTap = {-1000, -1000};
+  } else {
+    oldTap = p;
+    Invoke("ResetDoubleTap", 0.25f);
+  }
+  startPos = p;
+  firstSwipe = true;
+}
+
+void PageMainGame::InputButtonStay() {
+  if (!firstSwipe) return;
+  Vector2 p = PointerPosition();
+  float dx = std::fabs(p.x - startPos.x), dy = std::fabs(p.y - startPos.y);
+  HeroController* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+  bool checkMoreMove = oldSwipe.empty();
+  if (dx > dy) {
+    if (!(dx > minSwipeDistX * float(Screen::width) / 480.0f)) return;
+    if (p.x > startPos.x) {
+      oldSwipe = "right";
+      if (hero) hero->MoveRight(checkMoreMove);
+    } else {
+      oldSwipe = "left";
+      if (hero) hero->MoveLeft(checkMoreMove);
+    }
+  } else {
+    if (!(dy > minSwipeDistY * float(Screen::height) / 800.0f)) return;
+    if (p.y > startPos.y) {
+      oldSwipe = "up";
+      if (hero) hero->MoveUp(checkMoreMove);
+    } else {
+      oldSwipe = "down";
+      if (hero) hero->MoveDown(checkMoreMove);
+    }
+  }
+  firstSwipe = false;
+}
+
+void PageMainGame::InputButtonUp() {
+  firstSwipe = false;
+  oldSwipe.clear();
+}
+
+void PageMainGame::ResetDoubleTap() { oldTap = {-1000, -1000}; }
+
+// ---------------------------------------------------------------- buttons
+
+void PageMainGame::OpenPage(GameObject* page) {
+  PlayButtonSound();
+  if (!page) return;  // that page is not in this build
+  Show(containMainGame, false);
+  page->SetActive(true);
+  // Each page keeps its component on its child "MainCamera".
+  if (GameObject* cam = Modules::GetChildObject(page, "MainCamera")) cam->SendMessage("CallStart");
+}
+
+void PageMainGame::OpenBox(GameObject* box, const char* startMethod) {
+  PlayButtonSound();
+  if (!box) return;
+  box->SetActive(true);
+  if (startMethod) box->SendMessage(startMethod);
+  if (auto* a = box->GetComponent<Animator>()) a->SetTrigger("TriOpen");
+}
+
+void PageMainGame::ButtonRankingClick() { OpenPage(containAchievement.Get()); }
+void PageMainGame::ButtonHeroClick() { OpenPage(containHeroConstruct.Get()); }
+void PageMainGame::ButtonShopClick() { OpenPage(containShopItem.Get()); }
+void PageMainGame::ButtonOnlineClick() { OpenBox(findOpponentsBox.Get(), "CallStart"); }
+void PageMainGame::ButtonSkisMenuClick() { OpenBox(getSkisBox.Get(), "ShowMessageBox"); }
+void PageMainGame::ButtonKeyMenuClick() { OpenBox(getKeysBox.Get(), "ShowMessageBox"); }
+void PageMainGame::ButtonMissionsClick() { OpenBox(missionsBox.Get(), "UpdateLanguage"); }
+void PageMainGame::ButtonChallengeClick() { OpenBox(challengeBox.Get(), "UpdateLanguage"); }
+void PageMainGame::ButtonSettingClick() { OpenBox(mesSetting.Get(), "StartShowMessage"); }
+void PageMainGame::ButtonRateClick() { OpenBox(rateBox.Get(), "StartShowMessage"); }
+
+void PageMainGame::ButtonPauseGameClick() {
+  if (Modules::startViewOnline) return;
+  PlayButtonSound();
+  GameObject* box = mesPauseGame.Get();
+  if (!box) return;
+  box->SetActive(true);
+  if (auto* a = box->GetComponent<Animator>()) a->SetTrigger("TriOpen");
+  box->SendMessage("ShowMessageBox");
+}
+
+// ---------------------------------------------------------------- labels
+
+void PageMainGame::ChangeAllLanguage() {
+  SetLabel(textTapToPlay.Get(), AllLanguages::menuTapToPlay);
+  SetLabel(textButMission.Get(), AllLanguages::menuMissions);
+  SetLabel(textButChallenge.Get(), AllLanguages::menuChallenge);
+  SetLabel(textButUpVideo.Get(), AllLanguages::menuUpVideo);
+  SetLabel(textButTopRun.Get(), AllLanguages::menuTopRun);
+  SetLabel(textButHero.Get(), AllLanguages::menuHero);
+  SetLabel(textButShop.Get(), AllLanguages::menuShop);
+  SetLabel(textButOnline.Get(), AllLanguages::menuOnline);
+  SetLabel(textButApply.Get(), AllLanguages::menuApply);
+  SetLabel(textButCancel.Get(), AllLanguages::menuCancel);
+  SetLabel(textFindOpponents.Get(), AllLanguages::menuFindOpponents);
+  SetLabel(textTitleBonusFirst.Get(), AllLanguages::playBonusTitle);
+  SetLabel(textContentBonusFirst.Get(), AllLanguages::playBonusContent, true);
+  SetLabel(textButtonBonusFirst.Get(), AllLanguages::playBonusButton);
+  SetLabel(textNoteGetFree.Get(), AllLanguages::menuGetFree, true);
+  if (Text* t = textNeedKeys.Get())
+    t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
+}
+
+}  // namespace velmora
