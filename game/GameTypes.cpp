@@ -16,6 +16,8 @@
 #include "engine/ui/UITypes.h"
 #include "engine/scene/Rigidbody.h"
 #include "game/Scripts/Generals/CheckActiveMain.h"
+#include "game/Scripts/Generals/Effects/PresentationEffects.h"
+#include "game/Scripts/Generals/Effects/SmallEffects.h"
 #include "game/Scripts/Generals/CreatePoolTerrains.h"
 #include "game/Scripts/MainGame/BarrierController.h"
 #include "game/Scripts/MainGame/BarrierInformation.h"
@@ -93,6 +95,16 @@ void RegisterGameTypes() {
   TypeRegistry::Register<PlaySparksSkis>("PlaySparksSkis");
   TypeRegistry::Register<SkisController>("SkisController");
   TypeRegistry::Register<PageMainGame>("PageMainGame");
+  TypeRegistry::Register<DisableMe>("DisableMe");
+  TypeRegistry::Register<DeactiveMessageBox>("DeactiveMessageBox");
+  TypeRegistry::Register<PlayAudioOnEnable>("PlayAudioOnEnable");
+  TypeRegistry::Register<AutoDisableMe>("AutoDisableMe");
+  TypeRegistry::Register<CallAniRandom>("CallAniRandom");
+  TypeRegistry::Register<RotateQuads>("RotateQuads");
+  TypeRegistry::Register<RotateParticleSpeed>("RotateParticleSpeed");
+  TypeRegistry::Register<AutoScaleUILabel>("AutoScaleUILabel");
+  TypeRegistry::Register<ShadowFixed>("ShadowFixed");
+  TypeRegistry::Register<DebugController>("DebugController");
   TypeRegistry::Register<CurvedController>("CurvedController");
   TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");
   TypeRegistry::Register<ChangeHeightFog>("ChangeHeightFog");
