@@ -360,6 +360,17 @@ void PageMainGame::Update() {
   } else if (Input::GetKeyDown(KeyCode::Escape) && CheckNoMessageShow()) {
     if (Modules::statusGame == StatusGame::play) ButtonPauseGameClick();
     else if (Modules::statusGame == StatusGame::menu) ButtonSettingClick();
+  } else {
+    // Keys and gamepad buttons are swipes that need no finger: each press
+    // is one command, buffered like the first swipe of a press.
+    HeroController* hero = Modules::mainCharacter ? Modules::mainCharacter->GetComponent<HeroController>() : nullptr;
+    if (hero) {
+      if (Input::GetKeyDown(KeyCode::LeftArrow)) hero->MoveLeft(true);
+      if (Input::GetKeyDown(KeyCode::RightArrow)) hero->MoveRight(true);
+      if (Input::GetKeyDown(KeyCode::UpArrow)) hero->MoveUp(true);
+      if (Input::GetKeyDown(KeyCode::DownArrow)) hero->MoveDown(true);
+      if (Input::GetKeyDown(KeyCode::Space)) hero->UseSkis();
+    }
   }
   UpdateRunStart();
 }
