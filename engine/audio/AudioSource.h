@@ -2,9 +2,18 @@
 //
 // The player keeps its own clock, so "is it playing" is known with or
 // without a sound device; the mixer, when there is one, reads the same
-// state. Playback follows game time: a stopped clock (time scale 0) holds
-// the sound where it is.
+// state at each AudioSystem::Update and plays it as one voice. The clock is
+// the sound clock (AudioSystem::Clock): a click in the pause box sounds
+// while game time stands still. Pitch is playback speed, so a clip at pitch
+// 2 ends in half its length; a pitch changed while playing takes effect at
+// the next Update.
+//
+// As players of the engine the game is written against do, a player stops
+// when it is switched off, and one with playOnAwake starts each time it is
+// switched on.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
@@ -20,27 +29,42 @@ class AudioSource final : public Component {
   bool playOnAwake = false;
   bool mute = false;
 
+  ~AudioSource() override;
   static void Reflect(TypeBuilder<AudioSource>& t);
 
+  // Starts the clip from its beginning (again, if it was playing).
   void Play();
   void Stop();
-  void Pause() { paused_ = true; }
-  void UnPause() { paused_ = false; }
+  // Holds the sound where it is; UnPause goes on from there. A paused
+  // player is not playing.
+  void Pause();
+  void UnPause();
   bool isPlaying() const;
-  // Seconds into the clip.
+  // Seconds into the clip; 0 when not playing.
   float time() const;
 
-  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   // Counts starts, for tests and the trace.
   int playCount() const { return playCount_; }
 
  private:
-  double startTime_ = 0;
-  float startPitch_ = 1;
+  friend class AudioSystem;
+  // Seconds into the clip, not wrapped for loops.
+  double Position() const;
+  // Moves the clock's origin to now if the pitch changed, so the position
+  // runs on at the new speed from where it is.
+  void SyncPitch();
+
+  double startClock_ = 0;
+  double startPosition_ = 0;
+  float clockPitch_ = 1;
   bool playing_ = false;
   bool paused_ = false;
+  bool tracked_ = false;
   int playCount_ = 0;
+  uint32_t startSerial_ = 0;  // order of the starts, for voice priority
 };
 
 }  // namespace velmora
