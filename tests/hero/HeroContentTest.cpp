@@ -136,14 +136,14 @@ TEST_F(HeroContentTest, TheCameraAndTheBonusEffectHaveTheStatesTheRunWaitsFor) {
   auto* anim = g->AddComponent<Animator>();
   anim->controller = cam;
   auto* follow = g->AddComponent<CameraController>();
-  follow->originPoint = {0, 6.2f, -8.6f};
+  follow->originPoint = {0, 5.8f, -8.0f};
   Modules::mainCharacter = GameObject::Create("Hero");
   Tick(1);
   EXPECT_FALSE(follow->mesStartFollow);
   anim->SetTrigger("TriPlay");
   Tick(1.5f);
   EXPECT_TRUE(follow->mesStartFollow) << "the swing ends in CameraMenuRun";
-  EXPECT_NEAR(g->transform()->position().z, -8.6f, 0.05f) << "the swing ends at the follow offset";
+  EXPECT_NEAR(g->transform()->position().z, -8.0f, 0.05f) << "the swing ends at the follow offset";
   EXPECT_NE(Assets::Find<AnimatorController>("BGEffectBonus"), nullptr);
 }
 
