@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DataPaths.h"
@@ -45,9 +46,12 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
     std::fprintf(stderr, "velmora: cannot open the window: %s\n", error.c_str());
     return 1;
   }
-  // A phone game pauses when it goes to the background.
+  std::string soundError;
+  if (!AudioSystem::Init(soundError)) std::fprintf(stderr, "velmora: no sound: %s\n", soundError.c_str());
+  // A phone game pauses when it goes to the background, sound included.
   float savedScale = 1;
   window.SetFocusHook([&](bool focused) {
+    AudioSystem::SetPaused(!focused);
     if (!focused) {
       savedScale = Time::timeScale();
       Time::SetTimeScale(0);
@@ -80,6 +84,7 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
     if ((o.frames > 0 && frames >= o.frames) || (o.seconds > 0 && Time::unscaledTimeAsDouble() >= o.seconds)) break;
   }
   RenderSystem::Shutdown();
+  AudioSystem::Shutdown();
   return 0;
 }
 

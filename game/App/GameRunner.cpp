@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/anim/AnimationLibrary.h"
+#include "engine/audio/AudioContent.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -86,6 +88,9 @@ bool LoadBuild(const std::string& contentDir, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(contentDir + "/render", ec) &&
       !RenderContent::LoadDirectory(contentDir + "/render", error))
+    return false;
+  if (std::filesystem::is_directory(contentDir + "/audio", ec) &&
+      !AudioContent::LoadDirectory(contentDir + "/audio", error))
     return false;
   if (std::filesystem::is_directory(contentDir + "/anim", ec) &&
       !AnimationLibrary::LoadDirectory(contentDir + "/anim", error))
@@ -228,6 +233,7 @@ void GameRunner::Frame(double frameSeconds) {
                      });
   }
   Engine::Tick(float(frameSeconds));
+  AudioSystem::Update();
   TraceStatus();
   if (Trace::enabled() && Time::timeAsDouble() + 1e-9 >= nextHashTime_) {
     while (nextHashTime_ <= Time::timeAsDouble() + 1e-9) nextHashTime_ += 1.0;
