@@ -42,6 +42,7 @@
 #include "game/Scripts/MainGame/TerrainController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
 #include "game/Scripts/Generals/LoadController.h"
+#include "game/Scripts/OtherPage/ListCharacterUse.h"
 #include "game/Scripts/OtherPage/ListResourcesGame.h"
 #include "game/Scripts/OtherPage/LoadDataGame.h"
 #include "game/Scripts/OtherPage/LoadNextScene.h"
@@ -70,6 +71,7 @@ void RegisterGameTypes() {
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
   TypeRegistry::Register<ListResourcesGame>("ListResourcesGame");
+  TypeRegistry::Register<ListCharacterUse>("ListCharacterUse");
   TypeRegistry::Register<LoadController>("LoadController");
   TypeRegistry::Register<RunEffectPanel>("RunEffectPanel");
   TypeRegistry::Register<TextLoading>("TextLoading");
