@@ -125,7 +125,7 @@ class HeroTest : public ::testing::Test {
     GameObject* g = GameObject::Create(name);
     g->transform()->SetPosition(at);
     auto* box = g->AddComponent<BoxCollider>();
-    box->isTrigger = true;
+    box->SetTrigger(true);
     auto* info = g->AddComponent<ItemInformation>();
     info->typeItem = kind;
     GameObject* model = GameObject::Create("Model");
