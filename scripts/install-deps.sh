@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libsodium-dev libcpp-httplib-dev libcurl4-openssl-dev
   libsdl2-dev libenet-dev libepoxy-dev libpng-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
+  libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/UiDrawListRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
 
 namespace velmora {
@@ -14,6 +15,9 @@ namespace velmora {
 namespace {
 std::unique_ptr<GlRenderer> gl;
 SpriteBatch ui;
+// Made by Init and freed by Shutdown: it owns pictures, which must not
+// outlive the object registry at exit.
+UiDrawListRenderer* interfaceDrawer = nullptr;
 RenderStats stats;
 }  // namespace
 
@@ -24,6 +28,7 @@ bool RenderSystem::Init(std::string& error) {
     return false;
   }
   gl = std::move(r);
+  if (!interfaceDrawer) interfaceDrawer = new UiDrawListRenderer();
   return true;
 }
 
@@ -32,11 +37,16 @@ bool RenderSystem::active() { return gl != nullptr; }
 void RenderSystem::Shutdown() {
   if (gl) gl->Shutdown();
   gl.reset();
+  delete interfaceDrawer;
+  interfaceDrawer = nullptr;
   ui.Clear();
 }
 
 void RenderSystem::RenderFrame(int drawableWidth, int drawableHeight) {
-  if (gl && drawableWidth > 0 && drawableHeight > 0) gl->RenderFrame(drawableWidth, drawableHeight, ui, stats);
+  if (gl && drawableWidth > 0 && drawableHeight > 0) {
+    interfaceDrawer->DrawInterface(ui);
+    gl->RenderFrame(drawableWidth, drawableHeight, ui, stats);
+  }
   ui.Clear();
 }
 
