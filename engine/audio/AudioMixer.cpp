@@ -116,14 +116,24 @@ void AudioMixer::TakeSnapshot(const Snapshot& s) {
 void AudioMixer::MixVoice(VoiceState& v, float* out, int frames) {
   const AudioVoice& p = v.voice;
   float target = (v.released || p.paused) ? 0.0f : std::clamp(p.gain, 0.0f, 1.0f);
+  const int64_t n = p.frames;
+  const double step = double(std::max(0.0f, p.pitch)) * p.clipRate / outputRate_;
   if (v.finished || (v.gain <= 0 && target <= 0)) {
     v.gain = 0;
-    if (v.released) v.used = false;
+    if (v.released) {
+      v.used = false;
+    } else if (!v.finished && !p.paused) {
+      // Silent (volume 0 or muted) but playing: the place moves on with the
+      // player's clock, so turning it up is heard where the player is.
+      v.position += step * frames;
+      if (p.loop)
+        v.position = std::fmod(v.position, double(n));
+      else if (v.position >= double(n))
+        v.finished = true;
+    }
     return;
   }
   const float* x = p.samples;
-  const int64_t n = p.frames;
-  const double step = double(std::max(0.0f, p.pitch)) * p.clipRate / outputRate_;
   auto at = [&](int64_t i) -> float {
     if (p.loop) {
       i %= n;

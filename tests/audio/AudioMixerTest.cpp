@@ -99,6 +99,18 @@ TEST(AudioMixerTest, VolumeScalesAndLoopsRepeat) {
   auto after = Left(MixFrames(m, kOutRate / 10));
   for (size_t i = size_t(0.006 * kOutRate); i < after.size(); ++i) ASSERT_EQ(after[i], 0.0f) << i;
   EXPECT_GT(std::fabs(after[10]) + std::fabs(after[20]) + std::fabs(after[30]), 0.0f) << "a ramp, not a cut";
+
+  // Silent, a voice keeps moving: turned up, it is heard where its clock is.
+  std::vector<float> ramp(kClipRate);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / float(ramp.size());
+  AudioVoice r = VoiceOf(ramp, 3);
+  r.gain = 0;
+  m.Publish(&r, 1);
+  MixFrames(m, 4800);
+  r.gain = 1;
+  m.Publish(&r, 1);
+  auto up = Left(MixFrames(m, 512));
+  EXPECT_NEAR(up[300], (4800.0 + 300) / kOutRate, 0.002);
 }
 
 TEST(AudioMixerTest, AVoiceThatLeavesFadesAndARestartIsANewVoice) {
