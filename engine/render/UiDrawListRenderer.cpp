@@ -86,6 +86,7 @@ struct UiDrawListRenderer::Impl {
   std::vector<TextRange> ranges;  // per text run of the list
   bool clipPushed = false;
   UIRect clip;
+  bool iconsPrepared = false;
 
   Impl() {
     lines.reserve(256);
@@ -361,6 +362,9 @@ UiDrawListRenderer::UiDrawListRenderer() : impl_(std::make_unique<Impl>()) {}
 UiDrawListRenderer::~UiDrawListRenderer() = default;
 
 void UiDrawListRenderer::DrawInterface(SpriteBatch& batch) {
+  // The first frame comes after start-up has loaded the icons: rasterise
+  // them all at once instead of a few in each of the first frames.
+  if (!impl_->iconsPrepared) PrepareIcons();
   UIDrawListBuilder::Build(impl_->list);
   impl_->Draw(impl_->list, batch);
 }
@@ -368,6 +372,7 @@ void UiDrawListRenderer::DrawInterface(SpriteBatch& batch) {
 void UiDrawListRenderer::Draw(const UIDrawList& list, SpriteBatch& batch) { impl_->Draw(list, batch); }
 
 void UiDrawListRenderer::PrepareIcons() {
+  impl_->iconsPrepared = true;
   for (const std::string& name : Assets::Names<VectorIcon>())
     if (const VectorIcon* icon = Assets::Find<VectorIcon>(name)) impl_->IconEntry(icon);
 }

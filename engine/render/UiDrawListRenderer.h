@@ -2,8 +2,8 @@
 // quads, in the list's order, so each item covers the ones before it.
 //
 // - Quads: textures as they are, vector icons from an atlas they are
-//   rasterised into (at start-up by PrepareIcons, or on first sight),
-//   radial fills, clip rectangles of masks.
+//   rasterised into (all those loaded at start-up when the first frame is
+//   drawn, any later one on first sight), radial fills, clip rectangles.
 // - Texts: each line shaped with its segments (cached while the line is
 //   shown), glyphs from a glyph atlas, coloured per segment, faded towards
 //   the gradient colour down each line, turned with the text.

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/core/Log.h"
 #include "engine/text/FontLibrary.h"
 #include "engine/text/ShapedTextMeasurer.h"
 #include "engine/text/TextShaper.h"

@@ -75,11 +75,15 @@ TEST_F(TextMeasureTest, WidthsAreCloseToTheApproximationAndScaleWithTheSize) {
 
 TEST_F(TextMeasureTest, LineMetricsComeFromTheFirstFace) {
   TextMeasurer& m = TextMeasurer::Current();
+  FontLibrary& fonts = *TextSystem::Fonts();
   for (const char* font : {"LatinA", "LatinB", "JapaneseA", "ArabicB"}) {
     TextStyle s{font, 20, false, false};
-    FontLibrary& fonts = *TextSystem::Fonts();
+    const FontListEntry& e = fonts.entry(fonts.Find(font));
     const FaceMetrics& fm = fonts.face(fonts.Chain(fonts.Find(font), false, false)[0]).metrics();
-    EXPECT_NEAR(m.LineHeight(s), 20 * (fm.ascender - fm.descender + fm.lineGap), 1e-3f) << font;
+    // Arabic faces leave room for stacked marks that the game's texts do
+    // not use; their list entries set tighter lines.
+    float lineHeight = e.lineHeight > 0 ? e.lineHeight : fm.ascender - fm.descender + fm.lineGap;
+    EXPECT_NEAR(m.LineHeight(s), 20 * lineHeight, 1e-3f) << font;
     EXPECT_GT(m.Ascent(s), 0.7f * 20) << font;
     EXPECT_LT(m.Ascent(s), m.LineHeight(s)) << font;
   }
