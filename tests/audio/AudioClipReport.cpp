@@ -4,6 +4,7 @@
 //
 //   audio_clip_report [content/audio] [/tmp/velmora-audio]
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "ClipAnalysis.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioContent.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Assets.h"
 #include "engine/render/PngFile.h"
@@ -73,5 +75,31 @@ int main(int argc, char** argv) {
   std::printf("{\"metric\": \"audio_synthesis_min\", \"value\": %.4f, \"unit\": \"s\"}\n", times.front());
   std::printf("{\"metric\": \"audio_clips\", \"value\": %d, \"unit\": \"clips\"}\n", st.sounds + st.music);
   std::printf("{\"metric\": \"audio_length_total\", \"value\": %.2f, \"unit\": \"s\"}\n", st.audioSeconds);
+  // The mixer's cost: a full house of looping voices at odd pitches, mixed
+  // in device-sized buffers.
+  {
+    const AudioClip* music = Assets::Find<AudioClip>(Assets::Names<AudioClip>().front());
+    std::vector<AudioVoice> voices(AudioMixer::kMaxVoices);
+    for (int i = 0; i < AudioMixer::kMaxVoices; ++i) {
+      AudioVoice& v = voices[size_t(i)];
+      v.source = uint64_t(i + 1);
+      v.playId = 1;
+      v.samples = music->samples.data();
+      v.frames = uint32_t(music->samples.size());
+      v.clipRate = float(music->sampleRate);
+      v.gain = 0.03f;
+      v.pitch = 0.75f + 0.01f * float(i);
+      v.loop = true;
+    }
+    AudioMixer mixer(48000);
+    mixer.Publish(voices.data(), int(voices.size()));
+    std::vector<float> out(2 * 512);
+    const int buffers = 2000;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < buffers; ++i) mixer.Mix(out.data(), 512);
+    double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / buffers;
+    std::printf("{\"metric\": \"audio_mix_32_voices_per_buffer\", \"value\": %.1f, \"unit\": \"us\"}\n", us);
+    std::printf("{\"metric\": \"audio_buffer_length\", \"value\": %.1f, \"unit\": \"us\"}\n", 512e6 / 48000);
+  }
   return 0;
 }
