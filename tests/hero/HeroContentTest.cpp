@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -22,6 +23,8 @@ using namespace velmora::hero_test;
 namespace {
 
 const std::string kContent = VELMORA_CONTENT_DIR;
+// Track units per second per unit of game speed.
+constexpr float kTrackUnitsPerSecond = 20;
 
 class HeroContentTest : public HeroTest {
  protected:
@@ -145,6 +148,60 @@ TEST_F(HeroContentTest, TheCameraAndTheBonusEffectHaveTheStatesTheRunWaitsFor) {
   EXPECT_TRUE(follow->mesStartFollow) << "the swing ends in CameraMenuRun";
   EXPECT_NEAR(g->transform()->position().z, -8.0f, 0.05f) << "the swing ends at the follow offset";
   EXPECT_NE(Assets::Find<AnimatorController>("BGEffectBonus"), nullptr);
+}
+
+TEST_F(HeroContentTest, TheTunedHeroChangesLanesJumpsAndRollsAsARunnerShould) {
+  Ground();
+  GameObject* previous = nullptr;
+  for (float speedGame : {0.78f, 1.5f}) {
+    SCOPED_TRACE(speedGame);
+    if (previous) DestroyImmediate(previous);
+    Modules::statusGame = StatusGame::menu;
+    Modules::speedGame = speedGame;
+    GameObject* g = Instantiate(ContentLoader::FindTemplate("Hero001"));
+    previous = g;
+    auto* h = g->GetComponent<HeroController>();
+    Modules::mainCharacter = g;
+    Engine::Tick(0);
+    Tick(0.2f);
+    Modules::statusGame = StatusGame::play;
+    Modules::distanceEnemy = 2;
+    h->ReStart();
+    Engine::Tick(kFrame);
+
+    float t = 0;
+    h->MoveRight(false);
+    for (; h->mesStartMove && t < 1; t += kFrame) Engine::Tick(kFrame);
+    EXPECT_LT(t, 0.2f) << "lane change";
+    std::cout << "[ measured ] speedGame " << speedGame << ": lane change " << t << " s";
+
+    float top = 0, clear = 0;
+    t = 0;
+    h->MoveUp(false);
+    for (; (h->mesStartJump || h->checkFalling) && t < 2; t += kFrame) {
+      Engine::Tick(kFrame);
+      float y = g->transform()->position().y;
+      top = std::max(top, y);
+      if (y > 1.2f) clear += kFrame;
+    }
+    EXPECT_GE(top, 2.5f);
+    EXPECT_LT(t, 0.8f) << "back on the ground";
+    // At the top speed the track runs 30 units a second under the hero.
+    EXPECT_GT(clear * kTrackUnitsPerSecond * speedGame, 4.0f) << "a window to clear a low barrier";
+    std::cout << ", jump apex " << top << " m, air " << t << " s, above 1.2 m for " << clear << " s";
+
+    Tick(0.5f);
+    t = 0;
+    h->MoveDown(false);
+    for (; h->isDown && t < 2; t += kFrame) {
+      Engine::Tick(kFrame);
+      if (!h->isDown) break;
+      Bounds b = h->myCollider->GetComponent<Collider>()->bounds();
+      EXPECT_LE(b.Max().y, 0.8f + 0.02f) << "fits under a barrier 0.8 above the track";
+    }
+    EXPECT_GT(t, 0.5f);
+    std::cout << ", roll " << t << " s\n";
+  }
 }
 
 }  // namespace
