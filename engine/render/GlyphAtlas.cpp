@@ -15,9 +15,9 @@ const GlyphSlot* GlyphAtlas::Find(uint64_t key) const {
 }
 
 void GlyphAtlas::NewPage() {
-  cursorX_ = cursorY_ = shelfHeight_ = 0;
   if (fillPage_ + 1 < int(pages_.size())) {
     ++fillPage_;  // a page emptied by a reset
+    StartPage(*pages_[size_t(fillPage_)]);
     return;
   }
   if (int(pages_.size()) >= maxPages_) overBudget_ = true;
@@ -27,6 +27,15 @@ void GlyphAtlas::NewPage() {
   pages_.push_back(std::move(p));
   dirty_.push_back(true);
   fillPage_ = int(pages_.size()) - 1;
+  StartPage(*pages_.back());
+}
+
+void GlyphAtlas::StartPage(Texture2D& page) {
+  for (int y = 0; y < kSolidSize; ++y)
+    for (int x = 0; x < kSolidSize; ++x) page.pixels[(size_t(y) * size_t(pageSize_) + size_t(x)) * 4 + 3] = 255;
+  cursorX_ = kSolidSize + kPadding;
+  cursorY_ = 0;
+  shelfHeight_ = kSolidSize + kPadding;
 }
 
 const GlyphSlot& GlyphAtlas::Add(uint64_t key, int width, int height, int left, int top, const uint8_t* coverage) {
@@ -79,10 +88,11 @@ void GlyphAtlas::BeginFrame() {
   for (size_t i = 0; i < pages_.size(); ++i) {
     std::vector<uint8_t>& px = pages_[i]->pixels;
     for (size_t k = 3; k < px.size(); k += 4) px[k] = 0;
+    StartPage(*pages_[i]);
     dirty_[i] = true;
   }
-  cursorX_ = cursorY_ = shelfHeight_ = 0;
   fillPage_ = 0;
+  StartPage(*pages_[0]);
 }
 
 }  // namespace velmora

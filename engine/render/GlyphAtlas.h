@@ -44,6 +44,17 @@ class GlyphAtlas {
   // Starts a new frame: empties the cache when the budget was exceeded.
   void BeginFrame();
 
+  // Every page starts with a small opaque block: a plain-coloured quad
+  // drawn from it (at these texture coordinates) joins the glyphs' batch.
+  Vector2 SolidUv() const {
+    return {float(kSolidSize) * 0.5f / float(pageSize_), float(kSolidSize) * 0.5f / float(pageSize_)};
+  }
+  bool IsPage(uint64_t textureId) const {
+    for (const auto& p : pages_)
+      if (p->InstanceId() == textureId) return true;
+    return false;
+  }
+
   int pageCount() const { return int(pages_.size()); }
   const Texture2D& page(int i) const { return *pages_[size_t(i)]; }
   int pageSize() const { return pageSize_; }
@@ -53,6 +64,7 @@ class GlyphAtlas {
 
  private:
   static constexpr int kPadding = 1;  // clear pixels between glyphs
+  static constexpr int kSolidSize = 4;
   int pageSize_, maxPages_;
   std::vector<std::unique_ptr<Texture2D>> pages_;
   std::vector<bool> dirty_;
@@ -63,6 +75,7 @@ class GlyphAtlas {
   std::unordered_map<uint64_t, GlyphSlot> slots_;
 
   void NewPage();
+  void StartPage(Texture2D& page);
 };
 
 }  // namespace velmora

@@ -88,9 +88,13 @@ struct UiDrawListRenderer::Impl {
   UIRect clip;
   bool iconsPrepared = false;
 
+  const AtlasEntry* solidIcon = nullptr;
+
   Impl() {
     lines.reserve(256);
     iconById.reserve(256);
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    if (icons.Add("", 4, 4, white)) solidIcon = icons.Find("");
   }
 
   const AtlasEntry* IconEntry(const VectorIcon* icon) {
@@ -280,6 +284,18 @@ struct UiDrawListRenderer::Impl {
       // A picture still loading (an avatar) shows nothing rather than black.
       if (t.width() <= 0 || t.height() <= 0) return;
       f.texture = {t.InstanceId(), t.version(), t.width(), t.height(), t.pixels().data(), false};
+    } else if (!batch.commands().empty() && batch.commands().back().texture) {
+      // A plain colour joins the batch before it when that batch's page has
+      // a solid block to draw it from (glyph pages, the first icon page).
+      const UiTexture& last = batch.commands().back().texture;
+      if (glyphs.IsPage(last.id)) {
+        f.texture = last;
+        f.uvMin = f.uvMax = glyphs.SolidUv();
+      } else if (solidIcon && last.id == solidIcon->page->InstanceId()) {
+        f.texture = last;
+        f.uvMin =
+            f.uvMax = {solidIcon->uv.x + solidIcon->uv.width * 0.5f, solidIcon->uv.y + solidIcon->uv.height * 0.5f};
+      }
     }
     f.radial = q.radial.active;
     f.fillAmount = q.radial.amount;

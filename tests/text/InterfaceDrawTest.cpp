@@ -212,6 +212,7 @@ TEST_F(InterfaceDrawTest, IconsComeFromTheAtlasWithClipsAndRadialFills) {
   img->type = ImageType::Filled;
   img->fillMethod = FillMethod::Radial360;
   img->fillAmount = 0.25f;
+  With<Image>(Box("Bar", {0, -20}, {80, 10}, view->gameObject()))->color = {1, 0, 0, 1};
   Texture* pic = Assets::Add<Texture>("Pic", std::make_unique<Texture>("Pic"));
   pic->Fill(4, 4, 0, 255, 0, 255);
   RawImage* raw = With<RawImage>(Box("Raw", {0, -100}, {40, 40}));
@@ -220,7 +221,7 @@ TEST_F(InterfaceDrawTest, IconsComeFromTheAtlasWithClipsAndRadialFills) {
 
   const Texture2D& page = drawer.icons().page(0);
   std::vector<DrawnQuad> icons = Quads(page.InstanceId());
-  ASSERT_EQ(icons.size(), 1u);
+  ASSERT_GE(icons.size(), 1u);
   const UiDrawCommand* cmd = nullptr;
   for (const UiDrawCommand& c : batch.commands())
     if (c.texture.id == page.InstanceId()) cmd = &c;
@@ -229,11 +230,15 @@ TEST_F(InterfaceDrawTest, IconsComeFromTheAtlasWithClipsAndRadialFills) {
   EXPECT_EQ(cmd->clip.width, int(std::ceil(mask.xMax())) - int(std::floor(mask.x)));
   EXPECT_EQ(icons[0].v->radial, 1);
   EXPECT_FLOAT_EQ(icons[0].v->fillAmount, 0.25f);
-  // Texture coordinates within the icon's place on the page.
-  for (int k = 0; k < 4; ++k) {
-    EXPECT_GE(icons[0].v[k].u * page.width(), 1 - 1e-3f);
-    EXPECT_LE(icons[0].v[k].u * page.width(), 1 + 64 + 1e-3f);
-  }
+  // Texture coordinates over the icon's place on the page, rasterised at
+  // twice its natural size.
+  float u0 = std::min(icons[0].v[0].u, icons[0].v[1].u), u1 = std::max(icons[0].v[0].u, icons[0].v[1].u);
+  EXPECT_NEAR((u1 - u0) * float(page.width()), 64, 1e-3f);
+  EXPECT_GE(u0 * float(page.width()), 1 - 1e-3f);
+  // The plain bar drawn after the icon joins its batch, drawn from the
+  // page's solid block.
+  ASSERT_EQ(Quads(page.InstanceId()).size(), 2u);
+  EXPECT_TRUE(Red(Quads(page.InstanceId())[1].color));
   // The raw image draws its own picture, unclipped.
   std::vector<DrawnQuad> raws = Quads(pic->InstanceId());
   ASSERT_EQ(raws.size(), 1u);
