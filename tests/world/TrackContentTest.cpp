@@ -27,6 +27,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/BoxCollider.h"
+#include "engine/scene/Physics.h"
+#include "engine/scene/Rigidbody.h"
 #include "game/App/GameRunner.h"
 #include "game/Scripts/Generals/CreatePoolTerrains.h"
 #include "game/Scripts/Generals/Modules.h"
@@ -766,6 +768,71 @@ TEST_F(TrackContentTest, TheSkyTrailNeverRunsOutOfGroupsDuringAFlight) {
   EXPECT_GT(laid, 0);
   EXPECT_GE(fewestFree, 1) << "every sky group was out: the trail had a gap";
   for (auto& r : high->listCoins) EXPECT_FALSE(r->activeSelf()) << "the flight's end clears the trail";
+}
+
+// The ramp is a staircase of boxes because every collider is an
+// axis-aligned box: each step must be low enough for the physics to lift a
+// hero-sized body onto it rather than push it back, at the start speed and at
+// the top speed, at the game's frame rate and at half of it. A low barrier
+// must not work as a step: it is there to be jumped.
+TEST_F(TrackContentTest, ARampLiftsAHeroSizedBodyOntoTheRoofButALowBarrierDoesNot) {
+  Physics::Init();
+  struct Case {
+    const char* barrier;
+    float unitsPerSecond, fps;
+  };
+  const int terrain = LayerMask::NameToLayer("VAV-Terrain");
+  const Case cases[] = {{"BarrierYardRamp1", 15.6f, 60},
+                        {"BarrierYardRamp1", 30, 60},
+                        {"BarrierYardRamp1", 30, 30},
+                        {"BarrierYardLow", 15.6f, 60},
+                        {"BarrierYardLow", 30, 30}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.barrier) + " at " + std::to_string(int(c.unitsPerSecond)) + " units/s, " +
+                             std::to_string(int(c.fps)) + " fps";
+    const bool ramp = std::string(c.barrier).find("Ramp") != std::string::npos;
+    // Far to the side of the preview's own track, in the same world.
+    const float x = 1000;
+    GameObject* track = GameObject::Create("BarrierTrack");
+    GameObject* ground = GameObject::Create("Ground");
+    ground->SetLayer(terrain);
+    ground->transform()->SetParent(track->transform(), false);
+    ground->transform()->SetLocalPosition({x, -0.5f, 40});
+    ground->transform()->SetLocalScale({16, 1, 120});
+    ground->AddComponent<BoxCollider>();
+    GameObject* barrier = Instantiate(ContentLoader::FindTemplate(c.barrier), track->transform());
+    barrier->transform()->SetLocalPosition({x, 0, 30});  // a ramp's steps from 19.5, its roof from 28.5 to 40.5
+    GameObject* hero = GameObject::Create("Hero");
+    hero->SetLayer(LayerMask::NameToLayer("VAV-Hero"));
+    hero->transform()->SetPosition({x, 0, 0});
+    auto* body = hero->AddComponent<BoxCollider>();
+    body->center = {0, 0.8f, 0};
+    body->size = {0.8f, 1.6f, 0.8f};
+    hero->AddComponent<Rigidbody>();
+
+    const float dt = 1 / c.fps;
+    float moved = 0, onRoof = -1, worstDrift = 0, highest = 0;
+    for (int frame = 0; moved < 75; ++frame) {
+      if (frame > 10) {  // settled on the ground first
+        track->transform()->Translate({0, 0, -c.unitsPerSecond * dt});
+        moved += c.unitsPerSecond * dt;
+      }
+      runner_->Frame(dt);
+      Vector3 p = hero->transform()->position();
+      worstDrift = std::max(worstDrift, std::fabs(p.z));
+      highest = std::max(highest, p.y);
+      if (moved > 31 && moved < 38) onRoof = onRoof < 0 ? p.y : std::min(onRoof, p.y);
+    }
+    if (ramp) {
+      EXPECT_NEAR(onRoof, 3.6f, 0.15f) << what << ": not on the roof";
+      EXPECT_LT(worstDrift, 1.0f) << what << ": pushed along the track";
+      EXPECT_NEAR(hero->transform()->position().y, 0, 0.15f) << what << ": not back on the ground";
+    } else {
+      EXPECT_LT(highest, 0.5f) << what << ": a standing body was lifted onto it";
+    }
+    DestroyImmediate(hero);
+    DestroyImmediate(track);
+  }
 }
 
 }  // namespace
