@@ -63,7 +63,7 @@ constexpr float kMaxFloor = 4.5f;      // higher terrain is a ceiling, not a flo
 // Distances at top speed (30 units a second).
 constexpr float kLaneChange = 8;                        // 0.2 s, plus a little to spare
 constexpr float kJumpLength = 18;                       // take-off to landing, 0.6 s
-constexpr float kJumpClearFrom = 3, kJumpClearTo = 13;  // feet above kJumpableTop
+constexpr float kJumpClearFrom = 3.5f, kJumpClearTo = 13.5f;  // feet above kJumpableTop
 constexpr float kRollLength = 15;                       // 0.5 s
 constexpr float kRollLowFrom = 1;
 constexpr float kLanding = 6;  // after running off a roof
