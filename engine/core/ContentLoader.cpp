@@ -247,10 +247,11 @@ bool ApplyTransformAndFlags(const json& j, const std::string& path, LoadContext&
   return true;
 }
 
-bool ApplyFields(const json& j, const std::string& path, LoadContext& ctx, Component* c, const TypeInfo* type) {
+bool ApplyFields(const json& j, const std::string& path, LoadContext& ctx, Component* c, const TypeInfo* type,
+                 const char* classKey = nullptr) {
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
-    if (key == "type" || key == "enabled") continue;
+    if ((classKey && key == classKey) || key == "enabled") continue;
     const FieldInfo* f = type->FindField(key);
     if (!f) return Fail(ctx, Child(path, key), "unknown field \"" + key + "\" of " + type->name);
     if (!f->parse(c, ContentReader(&it.value(), &ctx, Child(path, key)))) return false;
@@ -271,14 +272,17 @@ bool AddComponents(const json& j, const std::string& path, LoadContext& ctx, Gam
   for (size_t i = 0; i < list.size(); ++i) {
     const json& cj = list[i];
     std::string cp = Child(lp, i);
-    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+    // The class is named by "type", or by "component" when the class has a
+    // field called "type" of its own (an image's kind, say).
+    const char* classKey = cj.is_object() && cj.contains("component") ? "component" : "type";
+    if (!cj.is_object() || !cj.contains(classKey) || !cj[classKey].is_string())
       return Fail(ctx, cp, "expected a component {\"type\": \"Name\", ...}");
-    std::string typeName = cj["type"].get<std::string>();
+    std::string typeName = cj[classKey].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) return Fail(ctx, Child(cp, "type"), "unknown component \"" + typeName + "\"");
-    if (!type->create) return Fail(ctx, Child(cp, "type"), "component \"" + typeName + "\" cannot be placed");
+    if (!type) return Fail(ctx, Child(cp, classKey), "unknown component \"" + typeName + "\"");
+    if (!type->create) return Fail(ctx, Child(cp, classKey), "component \"" + typeName + "\" cannot be placed");
     Component* c = g->AddComponent(*type);
-    if (!ApplyFields(cj, cp, ctx, c, type)) return false;
+    if (!ApplyFields(cj, cp, ctx, c, type, classKey)) return false;
   }
   return true;
 }

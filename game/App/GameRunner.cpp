@@ -27,6 +27,7 @@
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderContent.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/text/TextSystem.h"
 #include "game/App/InputScript.h"
 #include "game/GameTypes.h"
 #include "game/Scripts/Generals/AllLanguages.h"
@@ -187,6 +188,11 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   RegisterGameTypes();
   if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
   if (!LoadBuild(options_.contentDir, error)) return false;
+  {
+    // Without fonts the game still runs; its texts are laid out roughly and not drawn.
+    std::string fontError;
+    if (!TextSystem::Init(options_.contentDir + "/fonts.json", fontError)) LogWarning(fontError);
+  }
 
   SceneManager::SetSceneLoadedListener([](const std::string& name) { Trace::Event("scene", {{"name", name}}); });
   if (options_.headless) {
@@ -263,6 +269,7 @@ void GameRunner::Finish() {
   std::fflush(stdout);
   Trace::Close();
   Engine::Shutdown();
+  TextSystem::Shutdown();
   WebRequest::Shutdown();
   if (embedded_) embedded_->Stop();
 }

@@ -344,6 +344,20 @@ TEST_F(EngineTest, SceneObjectsWakeTogetherAndPersistentOnesSurviveSceneChanges)
   fs::remove_all(dir);
 }
 
+TEST_F(EngineTest, AClassWithATypeFieldIsNamedWithComponent) {
+  struct Kinded : Component {
+    int type = 0;
+    static void Reflect(TypeBuilder<Kinded>& t) { t.Field<&Kinded::type>("type"); }
+  };
+  TypeRegistry::Register<Kinded>("Kinded");
+  std::string err;
+  std::vector<GameObject*> roots;
+  ASSERT_TRUE(ContentLoader::BuildSceneFromText(
+      "s.json", R"({"objects": [{"name": "A", "components": [{"component": "Kinded", "type": 3}]}]})", err, &roots))
+      << err;
+  EXPECT_EQ(roots.at(0)->GetComponent<Kinded>()->type, 3);
+}
+
 TEST_F(EngineTest, FieldsNameAssetsOfTheirType) {
   Palette* red = Assets::Add("Red", std::make_unique<Palette>());
   std::string err;
