@@ -53,13 +53,22 @@ struct FontLibrary::Impl {
   // Code point and style to the installed face that covers it (-1: none).
   std::unordered_map<uint64_t, int> systemFallback;
 
+  // fontconfig is one per process; the last library to close finishes it,
+  // which frees what its configuration holds (a leak checker would report
+  // it otherwise).
+  static int& LiveLibraries() {
+    static int n = 0;
+    return n;
+  }
   Impl() {
     FT_Init_FreeType(&ft);
     fcReady = FcInit() == FcTrue;
+    ++LiveLibraries();
   }
   ~Impl() {
     faces.clear();
     if (ft) FT_Done_FreeType(ft);
+    if (--LiveLibraries() == 0 && fcReady) FcFini();
   }
 
   static int StyleIndex(bool bold, bool italic) { return (bold ? 1 : 0) + (italic ? 2 : 0); }

@@ -68,7 +68,11 @@ struct TextShaper::Impl {
     for (size_t s = 0; s < count; ++s) {
       std::string_view t = segs[s].text;
       for (size_t i = 0; i < t.size();) {
-        chars.push_back(utf8::Next(t, i));
+        uint32_t c = utf8::Next(t, i);
+        // A tab or other control character has no glyph: it takes the
+        // room of a space instead of showing a missing-glyph box.
+        if (c < 0x20 || c == 0x7F) c = ' ';
+        chars.push_back(c);
         segmentOf.push_back(uint16_t(s));
       }
     }

@@ -170,6 +170,10 @@ TEST_F(TextShapingTest, MissingCharactersFallBackGlyphByGlyph) {
   EXPECT_NE(FileOf(*GlyphOf(l, 0)).find("NotoSans-"), std::string::npos);
   EXPECT_NE(FileOf(*GlyphOf(l, 3)).find("NotoSansCJK"), std::string::npos);
   EXPECT_NE(FileOf(*GlyphOf(l, 6)).find("Arabic"), std::string::npos);
+  // A tab takes a space's room, not a missing-glyph box.
+  ShapedLine tab = Shape("LatinB", "a\tb");
+  EXPECT_FALSE(HasMissingGlyph(tab));
+  EXPECT_FLOAT_EQ(tab.segmentAdvance[0], Shape("LatinB", "a b").segmentAdvance[0]);
   // An unknown or empty font name is the default entry.
   EXPECT_EQ(fonts.Find("NoSuchFont"), fonts.defaultEntry());
   EXPECT_EQ(fonts.Find(""), fonts.defaultEntry());
