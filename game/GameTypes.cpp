@@ -41,6 +41,7 @@
 #include "game/Scripts/MainGame/RotateSkyBox.h"
 #include "game/Scripts/MainGame/TerrainController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
+#include "game/Scripts/MainGame/WorldPreview.h"
 #include "game/Scripts/Generals/LoadController.h"
 #include "game/Scripts/OtherPage/ListCharacterUse.h"
 #include "game/Scripts/OtherPage/ListResourcesGame.h"
@@ -97,6 +98,7 @@ void RegisterGameTypes() {
   TypeRegistry::Register<PlaySparksSkis>("PlaySparksSkis");
   TypeRegistry::Register<SkisController>("SkisController");
   TypeRegistry::Register<PageMainGame>("PageMainGame");
+  TypeRegistry::Register<WorldPreview>("WorldPreview");
   TypeRegistry::Register<DisableMe>("DisableMe");
   TypeRegistry::Register<DeactiveMessageBox>("DeactiveMessageBox");
   TypeRegistry::Register<PlayAudioOnEnable>("PlayAudioOnEnable");

@@ -44,6 +44,7 @@ class WebWorker {
     std::unique_lock<std::mutex> lock(mutex_);
     if (waitForAll)
       doneCv_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return inFlight_ == int(done_.size()); });
+    if (done_.empty()) return;  // the usual frame: nothing answered, nothing to hand over
     std::deque<Result> ready;
     ready.swap(done_);
     inFlight_ -= int(ready.size());

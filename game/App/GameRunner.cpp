@@ -26,6 +26,7 @@
 #include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderContent.h"
+#include "engine/scene/Physics.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/text/TextSystem.h"
 #include "game/App/InputScript.h"
@@ -123,6 +124,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     return false;
   }
   Engine::Init();
+  Physics::Init();  // hooks the physics step into the engine's fixed step
   Settings::Load();
   if (!options_.dataDir.empty()) DataPaths::SetDataDirectoryOverride(options_.dataDir);
   Device::SetHeadless(options_.headless);
