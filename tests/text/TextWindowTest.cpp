@@ -27,6 +27,11 @@
 #include "tests/text/TextTestSupport.h"
 
 namespace velmora::texttest {
+// LeakSanitizer's scan at exit crashes in this binary while the software
+// GL driver's threads are still alive; the text code's own leaks are
+// checked by text_tests, which draw nothing on a display.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 // The language names as the language list shows them.
