@@ -191,12 +191,7 @@ void PageMainGame::CreateCharacters() {
     e->transform()->SetPosition(pointStartEnemyLeft + Vector3(0, h, 0));
     e->transform()->SetRotation(Quaternion::identity());
     createEnemyLeft = e;
-    if (auto* ec = e->GetComponent<EnemyController>())
-      if (auto* ani = e->GetComponentInChildren<Animation>(true); ani && ec->aniIdleStart)
-        if (auto* st = ani->GetState(ec->aniIdleStart->name())) {
-          st->speed = 1;
-          ani->Play(ec->aniIdleStart->name());
-        }
+    if (auto* ec = e->GetComponent<EnemyController>()) ec->CallAniMenu(ec->aniIdleStart.Get(), 1);
   }
 }
 
@@ -267,7 +262,7 @@ void PageMainGame::SetupCharacterStart() {
   mesAniStart = true;
   if (GameObject* e = createEnemyLeft.Get()) {
     if (auto* ec = e->GetComponent<EnemyController>()) {
-      if (auto* ani = e->GetComponentInChildren<Animation>(true); ani && ec->aniRun) ani->Play(ec->aniRun->name());
+      ec->CallAniMenu(ec->aniRun.Get(), 1);
       pointEnemyLeftTarget = {ec->pointX, e->transform()->position().y, ec->pointZNear};
     }
   }
