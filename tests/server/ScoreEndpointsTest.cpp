@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -201,7 +203,10 @@ TEST_F(ScoreEndpoints, OnlyFormPostsAreServedAndEveryRequestLogsOneLine) {
     EXPECT_EQ(line.substr(line.size() - 2), "}\n");
     EXPECT_EQ(line.find("dev"), std::string::npos) << "device ids stay out of the log";
   }
-  EXPECT_NE(logLines[0].find("\"status\":405"), std::string::npos);
+  // Each line is written after its reply, so a quick next request may log
+  // first: look for the refused GET's line anywhere.
+  EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
+                          [](const std::string& l) { return l.find("\"status\":405") != std::string::npos; }));
 }
 
 }  // namespace
