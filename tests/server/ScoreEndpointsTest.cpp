@@ -182,10 +182,14 @@ TEST_F(ScoreEndpoints, OnlyFormPostsAreServedAndEveryRequestLogsOneLine) {
   EXPECT_EQ(health.status, 200);
   EXPECT_EQ(health.body, "ok\n");
   ASSERT_EQ(PostScore("dev", "Dee", 1).body, "Done");
+  // A request is counted just after its reply went out: wait for it.
+  const std::string counted = "velmora_http_requests_total{path=\"/PostScoreVelmora.php\",code=\"200\"} 1";
   Reply metrics = Get("/metrics");
-  EXPECT_NE(metrics.body.find(
-                "velmora_http_requests_total{path=\"/PostScoreVelmora.php\",code=\"200\"} 1"),
-            std::string::npos);
+  for (int i = 0; i < 200 && metrics.body.find(counted) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    metrics = Get("/metrics");
+  }
+  EXPECT_NE(metrics.body.find(counted), std::string::npos);
   EXPECT_NE(metrics.body.find("velmora_store_writes_total"), std::string::npos);
 
   // The log line of a request is written just after its reply went out.
