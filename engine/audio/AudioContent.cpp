@@ -1,5 +1,7 @@
 #include "engine/audio/AudioContent.h"
 
+#include "engine/core/ContentText.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -503,32 +505,8 @@ bool AudioContent::LoadTexts(const std::vector<std::pair<std::string, std::strin
 }
 
 bool AudioContent::LoadDirectory(const std::filesystem::path& dir, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    error = "content error: " + dir.string() + ": no such directory";
-    return false;
-  }
-  std::vector<std::filesystem::path> paths;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json") paths.push_back(it->path());
-  if (ec) {
-    error = "content error: " + dir.string() + ": " + ec.message();
-    return false;
-  }
-  std::sort(paths.begin(), paths.end());
   std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& p : paths) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-      error = "content error: " + p.string() + ": cannot be read";
-      return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    files.emplace_back(p.string(), s.str());
-  }
-  return LoadTexts(files, error);
+  return ReadContentDirectory(dir, files, error) && LoadTexts(files, error);
 }
 
 const AudioContent::Stats& AudioContent::LastLoad() { return LastStats(); }

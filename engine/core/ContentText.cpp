@@ -18,6 +18,31 @@ bool ReadContentFile(const std::filesystem::path& file, std::string& text, std::
   return true;
 }
 
+bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pair<std::string, std::string>>& files,
+                          std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = "content error: " + dir.string() + ": no such directory";
+    return false;
+  }
+  std::vector<std::filesystem::path> paths;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json") paths.push_back(it->path());
+  if (ec) {
+    error = "content error: " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(paths.begin(), paths.end());
+  files.clear();
+  for (const auto& p : paths) {
+    std::string text;
+    if (!ReadContentFile(p, text, error)) return false;
+    files.emplace_back(p.string(), std::move(text));
+  }
+  return true;
+}
+
 size_t ContentLineOf(const std::string& text, size_t byte) {
   return 1 + size_t(std::count(text.begin(), text.begin() + long(std::min(byte, text.size())), '\n'));
 }

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -15,6 +17,11 @@ namespace velmora {
 
 // The whole file, or false with "content error: FILE: cannot be read".
 bool ReadContentFile(const std::filesystem::path& file, std::string& text, std::string& error);
+
+// Every *.json under dir, recursively, in path order, as (path, text)
+// pairs; false with a message naming the directory or the file.
+bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pair<std::string, std::string>>& files,
+                          std::string& error);
 
 // Line number (from 1) of a byte offset.
 size_t ContentLineOf(const std::string& text, size_t byte);
