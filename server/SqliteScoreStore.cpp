@@ -405,19 +405,16 @@ bool SqliteScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows,
   return ReadRanking(kMultiplayer, nullptr, limit, rows, error);
 }
 
-bool SqliteScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
-                                     std::string& error) {
+bool SqliteScoreStore::ReadGoalForDay(SqliteStatement& (*pick)(Reader&), std::int64_t day, bool& found,
+                                      std::string& error, const std::function<void(SqliteStatement&)>& fill) {
   auto reader = AcquireReader(error);
   if (!reader) return false;
-  SqliteStatement& st = reader->mission;
+  SqliteStatement& st = pick(*reader);
   st.Reset();
   st.Bind(1, day < 0 ? 0 : day);
   int rc = st.Step();
   found = rc == SQLITE_ROW;
-  if (found) {
-    goal = MissionGoal{st.ColumnText(0), st.ColumnInt(1), st.ColumnInt(2), st.ColumnInt(3),
-                       st.ColumnInt(4)};
-  }
+  if (found) fill(st);
   bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
   if (!ok) error = sqlite3_errmsg(reader->connection.db);
   st.Reset();
@@ -425,24 +422,22 @@ bool SqliteScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& 
   return ok;
 }
 
+bool SqliteScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
+                                     std::string& error) {
+  return ReadGoalForDay([](Reader& r) -> SqliteStatement& { return r.mission; }, day, found, error,
+                        [&](SqliteStatement& st) {
+                          goal = MissionGoal{st.ColumnText(0), st.ColumnInt(1), st.ColumnInt(2),
+                                             st.ColumnInt(3), st.ColumnInt(4)};
+                        });
+}
+
 bool SqliteScoreStore::ChallengeForDay(std::int64_t day, ChallengeGoal& goal, bool& found,
                                        std::string& error) {
-  auto reader = AcquireReader(error);
-  if (!reader) return false;
-  SqliteStatement& st = reader->challenge;
-  st.Reset();
-  st.Bind(1, day < 0 ? 0 : day);
-  int rc = st.Step();
-  found = rc == SQLITE_ROW;
-  if (found) {
-    goal = ChallengeGoal{st.ColumnText(0), st.ColumnText(1), st.ColumnInt(2), st.ColumnInt(3),
-                         st.ColumnInt(4)};
-  }
-  bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-  if (!ok) error = sqlite3_errmsg(reader->connection.db);
-  st.Reset();
-  ReleaseReader(std::move(reader));
-  return ok;
+  return ReadGoalForDay([](Reader& r) -> SqliteStatement& { return r.challenge; }, day, found, error,
+                        [&](SqliteStatement& st) {
+                          goal = ChallengeGoal{st.ColumnText(0), st.ColumnText(1), st.ColumnInt(2),
+                                               st.ColumnInt(3), st.ColumnInt(4)};
+                        });
 }
 
 bool SqliteScoreStore::Ping(std::string& error) {

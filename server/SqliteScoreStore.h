@@ -23,6 +23,8 @@ struct sqlite3;
 
 namespace velmora {
 
+class SqliteStatement;
+
 class SqliteScoreStore : public ScoreStore {
  public:
   // Opens or creates the file, switches it to WAL and runs the schema steps.
@@ -58,6 +60,10 @@ class SqliteScoreStore : public ScoreStore {
   void CheckpointLoop();
   std::unique_ptr<Reader> AcquireReader(std::string& error);
   void ReleaseReader(std::unique_ptr<Reader> reader);
+  // Runs a goal query (the statement picked from a reader) for a day; `fill`
+  // reads the row when there is one.
+  bool ReadGoalForDay(SqliteStatement& (*pick)(Reader&), std::int64_t day, bool& found, std::string& error,
+                      const std::function<void(SqliteStatement&)>& fill);
   bool ReadRanking(int which, const std::string* country, int limit,
                    std::vector<RankingRow>& rows, std::string& error);
 
