@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/render/RenderSystem.h"
+#include "engine/window/Window.h"
+
 // The OpenGL driver and D-Bus keep some allocations until the process
 // ends, which the leak checker of sanitizer builds would report as ours.
 extern "C" const char* __lsan_default_suppressions() {
@@ -85,6 +88,14 @@ void StopDisplay() {
   kill(xvfb, SIGTERM);
   waitpid(xvfb, nullptr, 0);
   xvfb = 0;
+}
+
+bool OpenRenderWindow(Window& window, int width, int height, std::string& error) {
+  WindowOptions o;
+  o.width = width;
+  o.height = height;
+  o.framesPerSecond = 0;
+  return window.Open(o, error) && RenderSystem::Init(error);
 }
 
 }  // namespace velmora::test

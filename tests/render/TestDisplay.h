@@ -6,11 +6,18 @@
 
 #include <string>
 
+namespace velmora {
+class Window;
+}
+
 namespace velmora::test {
 
 // True when a display is ready; otherwise `why` says what is missing.
 bool EnsureDisplay(std::string& why);
 bool DisplayTestsDisabled();
 void StopDisplay();
+
+// Opens an unpaced window of the given size and starts the renderer in it.
+bool OpenRenderWindow(Window& window, int width, int height, std::string& error);
 
 }  // namespace velmora::test

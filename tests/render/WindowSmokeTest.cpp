@@ -57,13 +57,8 @@ class WindowSmokeTest : public ::testing::Test {
     Engine::Init();
     RenderSettings::ResetForTests();
     Input::ResetForTests();
-    WindowOptions o;
-    o.width = 270;
-    o.height = 450;
-    o.framesPerSecond = 0;
     std::string error;
-    ASSERT_TRUE(window_.Open(o, error)) << error;
-    ASSERT_TRUE(RenderSystem::Init(error)) << error;
+    ASSERT_TRUE(test::OpenRenderWindow(window_, 270, 450, error)) << error;
   }
   void TearDown() override {
     RenderSystem::Shutdown();

@@ -48,13 +48,8 @@ class TextWindowTest : public ::testing::Test {
     TypeRegistry::Register<Transform>("Transform").create = nullptr;
     RegisterUITypes();
     Engine::Init();
-    WindowOptions o;
-    o.width = 480;
-    o.height = 800;
-    o.framesPerSecond = 0;
     std::string error;
-    ASSERT_TRUE(window_.Open(o, error)) << error;
-    ASSERT_TRUE(RenderSystem::Init(error)) << error;
+    ASSERT_TRUE(test::OpenRenderWindow(window_, 480, 800, error)) << error;
     ASSERT_TRUE(TextSystem::Init(ContentPath("fonts.json"), error)) << error;
     ASSERT_TRUE(UIContent::LoadIconsFromText("icons.json", R"({"icons": [
       {"name": "PanelRound", "size": [64, 64], "border": [20, 20, 20, 20], "shapes": [
