@@ -185,9 +185,11 @@ TEST_F(ScoreEndpoints, OnlyFormPostsAreServedAndEveryRequestLogsOneLine) {
   // A request is counted just after its reply went out: wait for it.
   const std::string counted = "velmora_http_requests_total{path=\"/PostScoreVelmora.php\",code=\"200\"} 1";
   Reply metrics = Get("/metrics");
+  std::size_t expectedLines = 6;  // five requests above and the first metrics read
   for (int i = 0; i < 200 && metrics.body.find(counted) == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     metrics = Get("/metrics");
+    ++expectedLines;  // every read of the metrics is a request of its own
   }
   EXPECT_NE(metrics.body.find(counted), std::string::npos);
   EXPECT_NE(metrics.body.find("velmora_store_writes_total"), std::string::npos);
@@ -196,12 +198,12 @@ TEST_F(ScoreEndpoints, OnlyFormPostsAreServedAndEveryRequestLogsOneLine) {
   for (int i = 0; i < 200; ++i) {
     {
       std::lock_guard<std::mutex> lock(logMutex);
-      if (logLines.size() >= 6) break;
+      if (logLines.size() >= expectedLines) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::lock_guard<std::mutex> lock(logMutex);
-  ASSERT_EQ(logLines.size(), 6u);
+  ASSERT_EQ(logLines.size(), expectedLines);
   for (const std::string& line : logLines) {
     EXPECT_EQ(line.front(), '{');
     EXPECT_EQ(line.substr(line.size() - 2), "}\n");
