@@ -25,6 +25,7 @@ struct PendingRef {
   std::string path;      // object path, or template name
   bool isTemplate;
   std::string where;     // JSON pointer for messages
+  std::string file;      // the file it was written in
 };
 
 struct LoadContext {
@@ -197,7 +198,7 @@ bool ContentReader::ReadRef(void* storage, RefAssign assign, AssetAssign assetAs
   bool isTemplate = j.contains("template");
   const json& v = isTemplate ? j["template"] : j["ref"];
   if (!v.is_string() || v.get<std::string>().empty()) return Fail("expected a non-empty name");
-  ctx_->refs.push_back({storage, assign, v.get<std::string>(), isTemplate, path_});
+  ctx_->refs.push_back({storage, assign, v.get<std::string>(), isTemplate, path_, ctx_->file});
   return true;
 }
 
@@ -300,7 +301,27 @@ bool AddChildren(const json& j, const std::string& path, LoadContext& ctx, GameO
   return true;
 }
 
-bool ApplyOverrides(const json& j, const std::string& path, LoadContext& ctx, GameObject* g) {
+// The object at a path of names whose first names a root of the file.
+GameObject* FindByPath(const std::vector<GameObject*>& roots, std::string_view p) {
+  size_t slash = p.find('/');
+  std::string_view rootName = p.substr(0, slash);
+  GameObject* target = nullptr;
+  for (GameObject* root : roots)
+    if (root->name() == rootName) {
+      target = root;
+      break;
+    }
+  if (target && slash != std::string_view::npos) {
+    Transform* t = target->transform()->Find(p.substr(slash + 1));
+    target = t ? t->gameObject() : nullptr;
+  }
+  return target;
+}
+
+// Sets component fields on g or its children (roots: on the scene's roots,
+// the path's first name naming the root).
+bool ApplyOverrides(const json& j, const std::string& path, LoadContext& ctx, GameObject* g,
+                    const std::vector<GameObject*>* roots = nullptr) {
   if (!j.contains("override")) return true;
   const json& list = j["override"];
   std::string lp = Child(path, "override");
@@ -313,9 +334,12 @@ bool ApplyOverrides(const json& j, const std::string& path, LoadContext& ctx, Ga
       return Fail(ctx, op, "expected {\"path\": \"Child\", \"component\": \"Type\", \"fields\": {...}}");
     GameObject* target = g;
     if (o.contains("path") && o["path"].is_string() && !o["path"].get<std::string>().empty()) {
-      Transform* t = g->transform()->Find(o["path"].get<std::string>());
-      if (!t) return Fail(ctx, Child(op, "path"), "no child \"" + o["path"].get<std::string>() + "\"");
-      target = t->gameObject();
+      const std::string p = o["path"].get<std::string>();
+      Transform* t = roots ? nullptr : g->transform()->Find(p);
+      target = roots ? FindByPath(*roots, p) : t ? t->gameObject() : nullptr;
+      if (!target) return Fail(ctx, Child(op, "path"), (roots ? "no object \"" : "no child \"") + p + "\"");
+    } else if (roots) {
+      return Fail(ctx, Child(op, "path"), "expected the path of a scene object");
     }
     const TypeInfo* type = TypeRegistry::Find(o["component"].get<std::string>());
     Component* c = nullptr;
@@ -359,23 +383,13 @@ bool BuildObject(const json& j, const std::string& path, LoadContext& ctx, GameO
 
 bool ResolveRefs(LoadContext& ctx) {
   for (const PendingRef& r : ctx.refs) {
+    ctx.file = r.file;
     GameObject* target = nullptr;
     if (r.isTemplate) {
       target = EnsureTemplate(r.path, ctx, r.where);
       if (!target) return false;
     } else {
-      std::string_view p = r.path;
-      size_t slash = p.find('/');
-      std::string_view rootName = p.substr(0, slash);
-      for (GameObject* root : ctx.roots)
-        if (root->name() == rootName) {
-          target = root;
-          break;
-        }
-      if (target && slash != std::string_view::npos) {
-        Transform* t = target->transform()->Find(p.substr(slash + 1));
-        target = t ? t->gameObject() : nullptr;
-      }
+      target = FindByPath(ctx.roots, r.path);
       if (!target) return Fail(ctx, r.where, "no object \"" + r.path + "\" in this file");
     }
     std::string err;
@@ -429,13 +443,16 @@ GameObject* EnsureTemplate(std::string_view name, LoadContext& ctx, const std::s
   return BuildTemplate(std::string(name), ctx, where);
 }
 
+// Key under which a scene keeps the parsed text of each of its part files.
+constexpr const char* kPartText = "\x01text";
+
 bool BuildSceneJson(const std::string& file, const json& j, bool asTemplates, LoadContext& ctx) {
   ctx.file = file;
   ctx.asTemplates = asTemplates;
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     return Fail(ctx, "", "a scene is {\"objects\": [...]}");
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "objects" && it.key() != "name")
+    if (it.key() != "objects" && it.key() != "name" && it.key() != "parts")
       return Fail(ctx, Child("", it.key()), "unknown key \"" + it.key() + "\"");
   const json& list = j["objects"];
   for (size_t i = 0; i < list.size(); ++i) {
@@ -444,7 +461,57 @@ bool BuildSceneJson(const std::string& file, const json& j, bool asTemplates, Lo
     if (g) ctx.roots.push_back(g);
     if (!ok) return false;
   }
+  // Parts: files of their own whose objects go under a scene object and
+  // whose overrides set fields of scene objects; references cross freely.
+  if (j.contains("parts")) {
+    const json& parts = j["parts"];
+    if (!parts.is_array()) return Fail(ctx, "/parts", "expected a list of {\"file\": ..., \"parent\": ...}");
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const json& part = parts[i];
+      ctx.file = file;
+      std::string where = Child("/parts", i);
+      if (!part.is_object() || !part.contains("file") || !part["file"].is_string() || !part.contains(kPartText))
+        return Fail(ctx, where, "expected {\"file\": ..., \"parent\": ...}");
+      GameObject* parent = nullptr;
+      if (part.contains("parent")) {
+        if (!part["parent"].is_string()) return Fail(ctx, Child(where, "parent"), "expected the path of a scene object");
+        parent = FindByPath(ctx.roots, part["parent"].get<std::string>());
+        if (!parent) return Fail(ctx, Child(where, "parent"), "no object \"" + part["parent"].get<std::string>() + "\"");
+      }
+      const json& pj = part[kPartText];
+      ctx.file = part["file"].get<std::string>();
+      if (!pj.is_object() || !pj.contains("objects") || !pj["objects"].is_array())
+        return Fail(ctx, "", "a scene part is {\"objects\": [...], \"override\": [...]}");
+      for (auto it = pj.begin(); it != pj.end(); ++it)
+        if (it.key() != "objects" && it.key() != "override")
+          return Fail(ctx, Child("", it.key()), "unknown key \"" + it.key() + "\"");
+      const json& objects = pj["objects"];
+      for (size_t k = 0; k < objects.size(); ++k) {
+        GameObject* g = nullptr;
+        bool ok = BuildObject(objects[k], Child("/objects", k), ctx, g);
+        if (g && parent) g->transform()->SetParent(parent->transform(), false);
+        else if (g) ctx.roots.push_back(g);
+        if (!ok) return false;
+      }
+      if (!ApplyOverrides(pj, "", ctx, nullptr, &ctx.roots)) return false;
+    }
+  }
   return ResolveRefs(ctx);
+}
+
+// Reads the part files a scene names (paths relative to the scene's file).
+bool ReadSceneParts(const std::filesystem::path& file, json& j, std::string& error) {
+  if (!j.is_object() || !j.contains("parts") || !j["parts"].is_array()) return true;
+  for (json& part : j["parts"]) {
+    if (!part.is_object() || !part.contains("file") || !part["file"].is_string()) continue;  // reported when built
+    std::filesystem::path pf = file.parent_path() / part["file"].get<std::string>();
+    std::string text;
+    json pj;
+    if (!ReadFile(pf, text, error) || !ParseJson(pf.string(), text, pj, error)) return false;
+    part["file"] = pf.string();
+    part[kPartText] = std::move(pj);
+  }
+  return true;
 }
 
 bool WakeScene(LoadContext& ctx) {
@@ -532,7 +599,8 @@ GameObject* ContentLoader::FindTemplate(std::string_view name) {
 bool ContentLoader::AddScene(const std::string& sceneName, const std::filesystem::path& file, std::string& error) {
   std::string text;
   json j;
-  if (!ReadFile(file, text, error) || !ParseJson(file.string(), text, j, error)) return false;
+  if (!ReadFile(file, text, error) || !ParseJson(file.string(), text, j, error) || !ReadSceneParts(file, j, error))
+    return false;
   LoadContext ctx;
   bool ok = BuildSceneJson(file.string(), j, true, ctx);
   DestroyBuilt(ctx.roots);

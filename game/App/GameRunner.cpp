@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/anim/AnimationLibrary.h"
+#include "engine/ui/UIContent.h"
 #include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/ContentLoader.h"
@@ -96,6 +97,8 @@ bool LoadBuild(const std::string& contentDir, std::string& error) {
     return false;
   if (std::filesystem::is_directory(contentDir + "/anim", ec) &&
       !AnimationLibrary::LoadDirectory(contentDir + "/anim", error))
+    return false;
+  if (std::filesystem::is_directory(contentDir + "/icons", ec) && !UIContent::LoadIcons(contentDir + "/icons", error))
     return false;
   if (!ContentLoader::LoadTemplates(contentDir + "/templates", error)) return false;
   for (size_t i = 0; i < names.size(); ++i)

@@ -344,6 +344,55 @@ TEST_F(EngineTest, SceneObjectsWakeTogetherAndPersistentOnesSurviveSceneChanges)
   fs::remove_all(dir);
 }
 
+TEST_F(EngineTest, SceneInPartsBuildsAsOneFileAndFaultsNameTheirPart) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("velmora-parts-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Main");
+  auto write = [&](const fs::path& name, const char* text) { std::ofstream(dir / name) << text; };
+  write("Main.json", R"({"objects": [
+      {"name": "Page", "components": [{"type": "Recorder", "tag": "page"}]},
+      {"name": "Canvas", "children": [{"name": "Menu"}]}],
+    "parts": [{"file": "Main/Boxes.json", "parent": "Canvas"}, {"file": "Main/Top.json"}]})");
+  // A part refers to the main file's objects and to another part's, and sets
+  // a field of a scene object.
+  write("Main/Boxes.json", R"({"objects": [
+      {"name": "Box", "components": [{"type": "Recorder", "tag": "box", "friends": [{"ref": "Page"}, {"ref": "Top"}]}]}],
+    "override": [{"path": "Page", "component": "Recorder", "fields": {"friends": [{"ref": "Canvas/Box"}]}}]})");
+  write("Main/Top.json", R"({"objects": [{"name": "Top", "components": [{"type": "Recorder", "tag": "top"}]}]})");
+  std::string err;
+  ASSERT_TRUE(ContentLoader::AddScene("Main", dir / "Main.json", err)) << err;
+  SceneManager::SetBuildList({"Main"});
+  SceneManager::LoadScene(0);
+  ASSERT_TRUE(SceneManager::ProcessPendingLoad(err)) << err;
+  GameObject* box = GameObject::Find("Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->parentObject(), GameObject::Find("Canvas"));
+  auto* page = GameObject::Find("Page")->GetComponent<Recorder>();
+  ASSERT_EQ(page->friends.size(), 1u);
+  EXPECT_EQ(page->friends[0].Get(), box->GetComponent<Recorder>());
+  EXPECT_EQ(box->GetComponent<Recorder>()->friends.size(), 2u);
+  EXPECT_NE(GameObject::Find("Top"), nullptr);
+
+  const std::pair<const char*, const char*> faults[] = {
+      {R"({"objects": [{"name": "Box", "components": [{"type": "Recorder", "friends": [{"ref": "Nowhere"}]}]}]})",
+       "Boxes.json: /objects/0/components/0/friends/0: no object \"Nowhere\""},
+      {R"({"objects": [], "override": [{"path": "Ghost", "component": "Recorder", "fields": {}}]})",
+       "Boxes.json: /override/0/path: no object \"Ghost\""},
+      {R"({"objects": [], "extra": 1})", "Boxes.json: /extra: unknown key"},
+  };
+  for (auto [text, message] : faults) {
+    write("Main/Boxes.json", text);
+    std::string e;
+    EXPECT_FALSE(ContentLoader::AddScene("Broken", dir / "Main.json", e));
+    EXPECT_NE(e.find(message), std::string::npos) << e;
+  }
+  fs::remove(dir / "Main/Top.json");
+  std::string e;
+  EXPECT_FALSE(ContentLoader::AddScene("Broken", dir / "Main.json", e));
+  EXPECT_NE(e.find("Top.json"), std::string::npos) << e;
+  fs::remove_all(dir);
+}
+
 TEST_F(EngineTest, AClassWithATypeFieldIsNamedWithComponent) {
   struct Kinded : Component {
     int type = 0;
