@@ -1,6 +1,11 @@
 #include "game/Scripts/Generals/ScoreProtocol.h"
 
+#include <algorithm>
+
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/picture/Picture.h"
+#include "engine/picture/PictureSprites.h"
 #include "engine/platform/Device.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
@@ -75,6 +80,28 @@ Routine ScoreProtocol::PostScore(bool& statusPost) {
   } else {
     statusPost = false;
   }
+}
+
+Routine ScoreProtocol::LoadAvatar(std::string url, std::function<void(Ref<Sprite>)> use) {
+  // The avatar's polling step; unlike the form requests there is no budget.
+  constexpr float kPollStep = 0.1f;
+  // Avatars are shown from their bottom-left corner at this size at most.
+  constexpr int kAvatarSide = 128;
+  if (url.empty() || url == "Null") co_return;
+  auto request = WebRequest::Get(url);
+  while (!request->isDone()) co_await WaitForSeconds{kPollStep};
+  if (!request->error().empty()) co_return;
+  Picture picture;
+  std::string error;
+  if (!DecodePicture(request->text(), picture, error)) {
+    LogWarningOnce("avatar " + url + ": " + error);
+    co_return;
+  }
+  // Texture rows run from the top, so the bottom rows start at height - h.
+  const int w = std::min(picture.width, kAvatarSide);
+  const int h = std::min(picture.height, kAvatarSide);
+  Ref<Sprite> sprite = PictureSprites::Put(url, Crop(picture, 0, picture.height - h, w, h));
+  if (sprite && use) use(sprite);
 }
 
 bool ScoreProtocol::ParseRanking(const std::string& text, std::vector<ScoreProtocol::Row>& rows) {

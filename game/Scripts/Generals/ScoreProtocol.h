@@ -3,12 +3,14 @@
 // The pages that post and show rankings run these routines as their own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Routine.h"
 #include "engine/platform/WebRequest.h"
+#include "engine/ui/Sprite.h"
 
 namespace velmora {
 
@@ -38,6 +40,16 @@ class ScoreProtocol {
   // (and the counters go back to 0), false on anything else. A device whose
   // identifier reads "Null" never posts and counts as posted.
   static Routine PostScore(bool& statusPost);
+
+  // Downloads the avatar picture of a ranking row's link and hands `use`
+  // its bottom-left corner of at most 128 x 128 pixels (cropped, not
+  // scaled) as a sprite. `use` is called only on success: never for a link
+  // "Null" or empty, a failed request or bytes that are no picture, so a
+  // failed download leaves the caller's image as it was. The sprite is kept
+  // under the link in PictureSprites, so a table rebuilt again and again
+  // reuses it; the routine stops, and `use` is not called, when its owner
+  // is switched off.
+  static Routine LoadAvatar(std::string url, std::function<void(Ref<Sprite>)> use);
 
   // Rows of a ranking reply, best first; false for "null" or an empty text
   // (no data: the caller keeps what it showed).
