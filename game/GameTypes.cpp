@@ -17,6 +17,7 @@
 #include "engine/scene/Rigidbody.h"
 #include "game/Scripts/Generals/CheckActiveMain.h"
 #include "game/Scripts/Generals/Effects/PresentationEffects.h"
+#include "game/Scripts/Generals/EffectUpScore.h"
 #include "game/Scripts/Generals/Effects/SmallEffects.h"
 #include "game/Scripts/Generals/CreatePoolTerrains.h"
 #include "game/Scripts/MainGame/BarrierController.h"
@@ -30,6 +31,11 @@
 #include "game/Scripts/MainGame/CameraController.h"
 #include "game/Scripts/MainGame/EnemyController.h"
 #include "game/Scripts/MainGame/MagnetController.h"
+#include "game/Scripts/MainGame/MessageBonusFirst.h"
+#include "game/Scripts/MainGame/MessageBuyKeys.h"
+#include "game/Scripts/MainGame/MessagePauseGame.h"
+#include "game/Scripts/MainGame/MessageSaveMe.h"
+#include "game/Scripts/MainGame/MessageTimeCount.h"
 #include "game/Scripts/MainGame/MoveToMagnet.h"
 #include "game/Scripts/MainGame/PlaySparksSkis.h"
 #include "game/Scripts/OtherPage/SkisController.h"
@@ -41,6 +47,7 @@
 #include "game/Scripts/MainGame/RotateSkyBox.h"
 #include "game/Scripts/MainGame/TerrainController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
+#include "game/Scripts/MainGame/UpdateCountTime.h"
 #include "game/Scripts/MainGame/WorldPreview.h"
 #include "game/Scripts/Generals/LoadController.h"
 #include "game/Scripts/OtherPage/ListCharacterUse.h"
@@ -113,6 +120,13 @@ void RegisterGameTypes() {
   TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");
   TypeRegistry::Register<ChangeHeightFog>("ChangeHeightFog");
   TypeRegistry::Register<RotateSkyBox>("RotateSkyBox");
+  TypeRegistry::Register<EffectUpScore>("EffectUpScore");
+  TypeRegistry::Register<MessageSaveMe>("MessageSaveMe");
+  TypeRegistry::Register<MessageBuyKeys>("MessageBuyKeys");
+  TypeRegistry::Register<MessageBonusFirst>("MessageBonusFirst");
+  TypeRegistry::Register<MessagePauseGame>("MessagePauseGame");
+  TypeRegistry::Register<MessageTimeCount>("MessageTimeCount");
+  TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
 }
 
 }  // namespace velmora

@@ -318,6 +318,11 @@ class Modules {
   static void ShowPanelEffectAddPoint(int pointAdd, Vector3 location, GameObject* parent, float timeDestroy);
   static void SetAllowHoverbike(bool valueSet);
   static void HandleGameOver();
+  // The one-time bonus of the first declined revive ever: coins, the reward
+  // hoverboard and its box, which ends the run when closed.
+  static void ShowBonusFirst();
+  // Enables a video-share button when a recorded clip can be shared.
+  static void SetStatusButShareVideo(GameObject* objButton);
   static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus, Vector3 pointShow);
 
   // ---- saved data (writers: one per field group, each flushes the store)

@@ -107,6 +107,9 @@ class PageMainGame : public Component {
   void ButtonRateClick();
   void ButtonPlayClick() { ClickPlayGame(true); }
 
+  // The not-enough-keys box's texts: the price and the keys owned.
+  void UpdateNeedKeys(int total);
+  void UpdateKeys();
   // The main page of the main scene, if there is one.
   static PageMainGame* Instance();
 

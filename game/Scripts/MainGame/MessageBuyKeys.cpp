@@ -1,0 +1,44 @@
+#include "game/Scripts/MainGame/MessageBuyKeys.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Trace.h"
+#include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/MessageSaveMe.h"
+#include "game/Scripts/MainGame/PageMainGame.h"
+
+namespace velmora {
+
+void MessageBuyKeys::Reflect(TypeBuilder<MessageBuyKeys>& t) {
+  t.Method<&MessageBuyKeys::StartShowMessage>("StartShowMessage");
+  t.Method<&MessageBuyKeys::ButtonApply>("ButtonApply");
+  t.Method<&MessageBuyKeys::ButtonCancel>("ButtonCancel");
+}
+
+void MessageBuyKeys::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
+void MessageBuyKeys::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
+
+void MessageBuyKeys::StartShowMessage() {
+  if (PageMainGame* page = PageMainGame::Instance()) {
+    page->UpdateNeedKeys(MessageSaveMe::PriceSaveMe());
+    page->UpdateKeys();
+  }
+}
+
+void MessageBuyKeys::ButtonApply() {
+  // Hidden first, so that the game-over page opened by a decline is not
+  // covered by this box.
+  gameObject()->SetActive(false);
+  if (!Modules::HandleReborn()) {
+    MessageSaveMe::DeclineSaveMe();
+    Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
+  }
+}
+
+void MessageBuyKeys::ButtonCancel() {
+  gameObject()->SetActive(false);
+  MessageSaveMe::DeclineSaveMe();
+  Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
+}
+
+}  // namespace velmora
