@@ -54,6 +54,10 @@
 #include "game/Scripts/OtherPage/ListResourcesGame.h"
 #include "game/Scripts/OtherPage/LoadDataGame.h"
 #include "game/Scripts/OtherPage/LoadNextScene.h"
+#include "game/Scripts/OtherPage/ItemBonusInformation.h"
+#include "game/Scripts/OtherPage/PageAchievement.h"
+#include "game/Scripts/OtherPage/PageHighScore.h"
+#include "game/Scripts/OtherPage/PageOpenMysteryBox.h"
 #include "game/_Scripts/LoadingScreenManager.h"
 
 namespace velmora {
@@ -105,6 +109,10 @@ void RegisterGameTypes() {
   TypeRegistry::Register<PlaySparksSkis>("PlaySparksSkis");
   TypeRegistry::Register<SkisController>("SkisController");
   TypeRegistry::Register<PageMainGame>("PageMainGame");
+  TypeRegistry::Register<PageAchievement>("PageAchievement");
+  TypeRegistry::Register<PageHighScore>("PageHighScore");
+  TypeRegistry::Register<PageOpenMysteryBox>("PageOpenMysteryBox");
+  TypeRegistry::Register<ItemBonusInformation>("ItemBonusInformation");
   TypeRegistry::Register<WorldPreview>("WorldPreview");
   TypeRegistry::Register<DisableMe>("DisableMe");
   TypeRegistry::Register<DeactiveMessageBox>("DeactiveMessageBox");
