@@ -22,6 +22,7 @@
 #include "game/Scripts/Generals/CreatePoolTerrains.h"
 #include "game/Scripts/MainGame/BarrierController.h"
 #include "game/Scripts/MainGame/BarrierInformation.h"
+#include "game/Scripts/MainGame/ButtonItemBuy.h"
 #include "game/Scripts/MainGame/BonusRoadDown.h"
 #include "game/Scripts/MainGame/ChangeHeightFog.h"
 #include "game/Scripts/MainGame/ChangeLightFence.h"
@@ -43,6 +44,7 @@
 #include "game/Scripts/MainGame/ItemAddHero.h"
 #include "game/Scripts/MainGame/ItemInformation.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
+#include "game/Scripts/MainGame/PanelShowUseItem.h"
 #include "game/Scripts/MainGame/PlayParticle.h"
 #include "game/Scripts/MainGame/RotateSkyBox.h"
 #include "game/Scripts/MainGame/TerrainController.h"
@@ -113,6 +115,8 @@ void RegisterGameTypes() {
   TypeRegistry::Register<PageHighScore>("PageHighScore");
   TypeRegistry::Register<PageOpenMysteryBox>("PageOpenMysteryBox");
   TypeRegistry::Register<ItemBonusInformation>("ItemBonusInformation");
+  TypeRegistry::Register<PanelShowUseItem>("PanelShowUseItem");
+  TypeRegistry::Register<ButtonItemBuy>("ButtonItemBuy");
   TypeRegistry::Register<WorldPreview>("WorldPreview");
   TypeRegistry::Register<DisableMe>("DisableMe");
   TypeRegistry::Register<DeactiveMessageBox>("DeactiveMessageBox");

@@ -169,6 +169,7 @@ TEST_F(HeroCollisionTest, TwoStumblesWithinTheChaserTimeAreACatchUnlessTheHoverb
     }
     EXPECT_EQ(Modules::statusGame, c.after);
     EXPECT_EQ(Modules::distanceEnemy, c.distance);
+    if (c.hoverboard) Tick(0.35f);  // the board goes with its closing timer panel
     EXPECT_FALSE(Modules::useSkis);
     if (c.after == StatusGame::over) {
       EXPECT_EQ(r.hero->statusHero, StatusHero::fallC);
@@ -216,6 +217,9 @@ TEST_F(HeroCollisionTest, ASecondSideHitDuringTheBounceBackIsACrashOrCostsTheHov
     EXPECT_EQ(Modules::statusGame, hoverboard ? StatusGame::play : StatusGame::over);
     if (!hoverboard) {
       EXPECT_EQ(r.hero->statusHero, StatusHero::fallB);
+    } else {
+      EXPECT_TRUE(Modules::useSkis) << "until its timer panel has closed";
+      Tick(0.35f);
     }
     EXPECT_FALSE(Modules::useSkis);
   }
@@ -303,8 +307,6 @@ TEST_F(HeroCollisionTest, ACrashOnTheHoverboardClearsTheWayButKeepsGatesTunnelsA
   Touch(r, block->gameObject(), {0, 0.8f, 0.4f});
 
   EXPECT_EQ(Modules::statusGame, StatusGame::play) << "the run goes on";
-  EXPECT_FALSE(Modules::useSkis);
-  EXPECT_EQ(Modules::GetChildObject(r.root, "Skis"), nullptr);
   EXPECT_EQ(Modules::distanceEnemy, 2);
   EXPECT_EQ(r.hero->statusHero, StatusHero::run);
   EXPECT_FALSE(nearBarrier->activeSelf());
@@ -316,6 +318,9 @@ TEST_F(HeroCollisionTest, ACrashOnTheHoverboardClearsTheWayButKeepsGatesTunnelsA
   EXPECT_TRUE(gate->gameObject()->activeSelf());
   EXPECT_TRUE(tunnelIn->gameObject()->activeSelf());
   EXPECT_TRUE(tunnelOut->gameObject()->activeSelf());
+  Tick(0.35f);  // the board goes with its closing timer panel
+  EXPECT_FALSE(Modules::useSkis);
+  EXPECT_EQ(Modules::GetChildObject(r.root, "Skis"), nullptr);
 }
 
 TEST_F(HeroCollisionTest, FlightsGoThroughEverything) {

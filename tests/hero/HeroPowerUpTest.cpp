@@ -139,6 +139,7 @@ TEST_F(HeroPowerUpTest, TheMultiplierDoublesAndItsEndTakesBackOnlyWhatItGave) {
   r.hero->RunFunctionItem(TypeItems::scoreBooster, 0, true);
   EXPECT_EQ(Modules::xPointPlayer, 7) << "2p + 1";
   Modules::RemovePanelShowItem(TypeItems::xpoint, true);
+  Tick(0.35f);  // the panel closes, then the multiplier ends
   EXPECT_FALSE(Modules::useXPoint);
   EXPECT_EQ(Modules::xPointPlayer, 4) << "p + 1";
 }
@@ -238,6 +239,7 @@ TEST_F(HeroPowerUpTest, AfterTheCallClipTheBoardsRunResumesWithoutTheBufferedMov
   EXPECT_EQ(r.hero->addMoreMove, 3);
   EXPECT_TRUE(r.hero->doneJumpHero) << "no jump was made";
   Modules::RemovePanelShowItem(TypeItems::hoverboard, true);
+  Tick(0.35f);  // the panel closes, then the board goes
   EXPECT_FALSE(Modules::useSkis);
   EXPECT_EQ(r.hero->typeAniRun, TypeAniRun::runNormal);
   EXPECT_FALSE(Wears(r, "Skis"));
@@ -254,6 +256,8 @@ TEST_F(HeroPowerUpTest, TheJetpackFliesAsLongAsItsTimerAndATrampolineEndsIt) {
   EXPECT_FLOAT_EQ(r.pos().y, 20);
   EXPECT_TRUE(r.hero->mesStartJump) << "held at the top while the timer runs";
   Modules::RemovePanelShowItem(TypeItems::jetpack, true);
+  Tick(0.3f);
+  EXPECT_TRUE(r.hero->mesStartJump) << "held while its panel closes";
   Tick(0.05f);
   EXPECT_TRUE(r.hero->mesStartJump) << "then the normal hang";
   Tick(0.1f);
@@ -269,12 +273,13 @@ TEST_F(HeroPowerUpTest, TheJetpackFliesAsLongAsItsTimerAndATrampolineEndsIt) {
   r.hero->RunFunctionItem(TypeItems::jetpack, 0, false);
   Tick(0.5f);
   r.hero->RunFunctionItem(TypeItems::trampoline, 0, false);
-  EXPECT_EQ(Modules::FindPanelShowItem(TypeItems::jetpack), nullptr);
   EXPECT_FALSE(Modules::useRocket);
   EXPECT_FALSE(Wears(r, "Rocket"));
   EXPECT_TRUE(Modules::useJumper);
   EXPECT_EQ(r.hero->typeAniRun, TypeAniRun::runJumper);
-  Tick(1.5f + 2.3f);
+  Tick(0.35f);
+  EXPECT_EQ(Modules::FindPanelShowItem(TypeItems::jetpack), nullptr) << "its panel has closed";
+  Tick(1.5f + 2.3f - 0.35f);
   EXPECT_FALSE(Modules::useJumper) << "the trampoline ends at the release after its hang";
 }
 

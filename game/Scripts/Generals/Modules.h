@@ -288,8 +288,11 @@ class Modules {
 
   // Stores the track position where this run ended, for the next run.
   static void UpdateIndexRunTerrain();
-  // Shows the bonus-road banner (kind 2 when a bonus road begins).
+  // Shows the bonus-road banner (kind 2 when a bonus road begins); in ModulesHud.cpp.
   static void ShowMessageBonusRoad(int typeMessage);
+  // Shows the online race's banner: 0 a win, 1 a loss; a title and a coin
+  // bonus above 0 show under it, and the coins are added and saved.
+  static void ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus);
 
   // Points the six script addresses at a score-server base address.
   static void SetScoreServerBase(const std::string& baseAddress);

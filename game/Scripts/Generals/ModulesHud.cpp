@@ -1,57 +1,28 @@
-// Operations of the game state record that the hero calls on the run's
-// displays and on the run flow: power-up timer panels, the floating "+N",
-// the head-start lock, game over and the reward of a goal or a bonus box.
-//
-// They act on the registered objects and on the record's fields. The timer
-// panels' own countdown, their close animation and the texts of the
-// displays belong to the HUD; until a panel carries its own component, a
-// closed panel ends its power-up at once.
+// Operations of the game state record on the run's displays and on the run
+// flow: power-up timer panels, the floating "+N", the bonus-road and race
+// banners, the head-start lock, game over and the reward of a goal or a
+// bonus box. The timer panels count down by themselves (PanelShowUseItem).
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/CameraController.h"
-#include "game/Scripts/MainGame/HeroController.h"
+#include "game/Scripts/MainGame/PanelShowUseItem.h"
 #include "game/Scripts/MainGame/TypeItems.h"
 
 namespace velmora {
 
 namespace {
-
-// What the record knows of each timer panel it made.
-struct PanelTag {
-  Ref<GameObject> panel;
-  TypeItems codeItem;
-  int numberSlot;
-  Vector2 timeUseItem;
-};
-
-std::vector<PanelTag>& Tags() {
-  static std::vector<PanelTag> tags;
-  return tags;
-}
-
-// Live panels under containMesItems; forgets panels that are gone.
-std::vector<PanelTag>& LiveTags() {
-  auto& tags = Tags();
-  GameObject* contain = Modules::containMesItems.Get();
-  tags.erase(std::remove_if(tags.begin(), tags.end(),
-                            [contain](const PanelTag& t) {
-                              GameObject* p = t.panel.Get();
-                              return !p || !contain || p->parentObject() != contain || p->IsDestroyRequested();
-                            }),
-             tags.end());
-  return tags;
-}
 
 GameObject* Child(GameObject* parent, const char* name) {
   if (!parent) return nullptr;
@@ -64,30 +35,40 @@ void SetChildText(GameObject* parent, const char* name, const std::string& value
     if (auto* text = c->GetComponent<Text>()) text->text = value;
 }
 
-void Trigger(GameObject* g, const char* trigger) {
-  if (!g) return;
-  if (auto* anim = g->GetComponent<Animator>()) anim->SetTrigger(trigger);
-}
-
+// Where a new panel of that slot starts its fall: odd slots in the right
+// column, even ones in the left, a row higher for every two slots.
 Vector3 SlotPosition(int slot) { return {slot % 2 == 1 ? 250.0f : -490.0f, float(slot / 2) * 60.0f, 0}; }
 
-bool HasMethod(GameObject* g, const char* method) {
-  for (Component* c : g->components())
-    if (c->type() && c->type()->FindMethod(method)) return true;
-  return false;
+// The timer panels under containMesItems that have not begun to go away.
+std::vector<PanelShowUseItem*> LivePanels() {
+  std::vector<PanelShowUseItem*> panels;
+  GameObject* contain = Modules::containMesItems.Get();
+  if (!contain) return panels;
+  for (int i = 0; i < contain->childCount(); ++i) {
+    GameObject* g = contain->childObject(i);
+    if (g->IsDestroyRequested()) continue;
+    if (auto* p = g->GetComponent<PanelShowUseItem>()) panels.push_back(p);
+  }
+  return panels;
 }
 
-// What the end of a timer does on the hero (the flights end by themselves).
-void EndPowerUp(TypeItems codeItem) {
-  GameObject* hero = Modules::mainCharacter.Get();
-  auto* h = hero ? hero->GetComponent<HeroController>() : nullptr;
-  if (!h) return;
-  switch (codeItem) {
-    case TypeItems::sneaker: h->RemovePowerItem(); break;
-    case TypeItems::magnet: h->RemoveMagnetItem(true); break;
-    case TypeItems::xpoint: h->RemoveXPointItem(); break;
-    case TypeItems::hoverboard: h->RemoveSkisItem(true); break;
-    default: break;
+PanelShowUseItem* FindPanel(TypeItems codeItem) {
+  for (PanelShowUseItem* p : LivePanels())
+    if (p->codeItemNow == codeItem) return p;
+  return nullptr;
+}
+
+// The slot of a new panel. While run-start items are owned their buttons
+// stand where the left column would be, so only odd slots are used.
+int ChooseSlot() {
+  bool reserved = Modules::totalHeadStart > 0 || Modules::totalScoreBooster > 0;
+  std::vector<int> used;
+  for (PanelShowUseItem* p : LivePanels()) used.push_back(p->numberSlot);
+  if (used.empty()) return reserved ? 1 : 0;
+  std::sort(used.begin(), used.end());
+  for (int slot = 0;; ++slot) {
+    if (reserved && slot % 2 == 0) continue;
+    if (!std::binary_search(used.begin(), used.end(), slot)) return slot;
   }
 }
 
@@ -98,73 +79,97 @@ void OpenPage(const Ref<GameObject>& page) {
   g->BroadcastMessage("CallStart");
 }
 
+// The texts of a banner: the children of its second child.
+Text* BannerText(GameObject* banner, int index) {
+  GameObject* texts = banner && banner->childCount() > 1 ? banner->childObject(1) : nullptr;
+  if (!texts || index >= texts->childCount()) return nullptr;
+  return texts->childObject(index)->GetComponent<Text>();
+}
+
+void SetBannerText(Text* t, const std::string& value, Color endColor) {
+  if (!t) return;
+  t->text = value;
+  t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
+  t->gradientEndColor = endColor;
+}
+
 }  // namespace
 
 void Modules::SetPanelShowItem(TypeItems codeItem, Sprite* icon) {
-  if (GameObject* panel = FindPanelShowItem(codeItem)) {
-    if (auto* anim = panel->GetComponent<Animator>()) {
+  if (PanelShowUseItem* running = FindPanel(codeItem)) {
+    if (auto* anim = running->GetComponent<Animator>()) {
       anim->ResetTrigger("TriOpen");
       anim->ResetTrigger("TriClose");
       anim->SetTrigger("TriOpen");
     }
-    for (PanelTag& t : LiveTags())
-      if (t.panel == panel) t.timeUseItem = GetTimeItemUse(codeItem);
+    running->ResetTime(GetTimeItemUse(codeItem));
     return;
   }
   GameObject* contain = containMesItems.Get();
   if (!contain) return;
-  // While run-start items are owned the left column stays free for their buttons.
-  bool reserved = totalHeadStart > 0 || totalScoreBooster > 0;
-  std::vector<int> used;
-  for (const PanelTag& t : LiveTags()) used.push_back(t.numberSlot);
-  int slot = 0;
-  for (;; ++slot) {
-    if (reserved && slot % 2 == 0) continue;
-    if (std::find(used.begin(), used.end(), slot) == used.end()) break;
-  }
+  int slot = ChooseSlot();
   GameObject* templ = (slot % 2 == 1 ? panelShowEatItemsRight : panelShowEatItemsLeft).Get();
+  // Without a template the panel is a bare object: it still times the
+  // power-up, which the flights and the hero's end handlers rely on.
   GameObject* panel = templ ? Instantiate(templ, contain->transform()) : GameObject::Create("PanelShowUseItem");
   if (!templ) panel->transform()->SetParent(contain->transform(), false);
-  panel->transform()->SetLocalPosition(SlotPosition(slot));
-  Tags().push_back({panel, codeItem, slot, GetTimeItemUse(codeItem)});
+  if (auto* rect = panel->GetComponent<RectTransform>()) rect->SetLocalPosition(SlotPosition(slot));
+  else panel->transform()->SetLocalPosition(SlotPosition(slot));
+  auto* timer = panel->AddComponent<PanelShowUseItem>();
+  timer->numberSlot = slot;
+  timer->codeItemNow = codeItem;
+  timer->timeUseItem = GetTimeItemUse(codeItem);
   if (GameObject* c = Child(panel, "Icon"))
     if (auto* image = c->GetComponent<Image>()) image->sprite = icon;
   if (GameObject* c = Child(panel, "RunTime"))
     if (auto* image = c->GetComponent<Image>()) image->fillAmount = 1;
   SetChildText(panel, "Number", codeItem == TypeItems::hoverboard ? std::to_string(totalSkis - 1) : "");
-  Trigger(panel, "TriOpen");
+  if (auto* anim = panel->GetComponent<Animator>()) anim->SetTrigger("TriOpen");
 }
 
 GameObject* Modules::FindPanelShowItem(TypeItems codeItem) {
-  for (const PanelTag& t : LiveTags())
-    if (t.codeItem == codeItem) return t.panel.Get();
-  return nullptr;
+  PanelShowUseItem* p = FindPanel(codeItem);
+  return p ? p->gameObject() : nullptr;
 }
 
 void Modules::RemovePanelShowItem(TypeItems codeItem, bool handleContent) {
-  std::vector<PanelTag> closing;
-  for (const PanelTag& t : LiveTags())
-    if (t.codeItem == codeItem) closing.push_back(t);
-  for (const PanelTag& t : closing) {
-    GameObject* panel = t.panel.Get();
-    if (!panel) continue;
-    if (HasMethod(panel, "RemovePanel")) {
-      panel->SendMessage("RemovePanel", MessageArg(handleContent));
-      continue;
-    }
-    auto& tags = Tags();
-    tags.erase(std::remove_if(tags.begin(), tags.end(), [panel](const PanelTag& x) { return x.panel == panel; }),
-               tags.end());
-    // The panels above it in its column move down one row.
-    for (PanelTag& other : LiveTags()) {
-      if (other.numberSlot % 2 != t.numberSlot % 2 || other.numberSlot < t.numberSlot) continue;
-      other.numberSlot -= 2;
-      if (GameObject* g = other.panel.Get()) g->transform()->SetLocalPosition(SlotPosition(other.numberSlot));
-    }
-    panel->transform()->SetParent(nullptr, false);
-    Destroy(panel);
-    if (handleContent) EndPowerUp(t.codeItem);
+  for (PanelShowUseItem* p : LivePanels())
+    if (p->codeItemNow == codeItem) p->RemovePanel(handleContent);
+}
+
+void Modules::ShowMessageBonusRoad(int typeMessage) {
+  GameObject* banner = panelTextEffectBonus.Get();
+  if (banner) {
+    banner->SetActive(true);
+    const Color orange{1, 0.59f, 0, 1};
+    SetBannerText(BannerText(banner, 0), AllLanguages::Get(AllLanguages::playBonus, indexLanguage), orange);
+    SetBannerText(BannerText(banner, 1), AllLanguages::Get(AllLanguages::playRoad, indexLanguage), orange);
+    if (auto* anim = banner->GetComponent<Animator>()) anim->Play("TextEffectBonusRoadRun");
   }
+  oldTypeMessage = typeMessage;
+}
+
+void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, int valueBonus) {
+  GameObject* banner = panelTextEffectWinLose.Get();
+  if (!banner) return;
+  banner->SetActive(true);
+  bool lose = typeMessage == 1;
+  SetBannerText(BannerText(banner, 0),
+                AllLanguages::Get(lose ? AllLanguages::playYouLose : AllLanguages::playYouWin, indexLanguage),
+                lose ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+  Text* title = BannerText(banner, 1);
+  Text* bonus = BannerText(banner, 2);
+  bool showBonus = !textTitle.empty() && valueBonus > 0;
+  if (title) title->gameObject()->SetActive(showBonus);
+  if (bonus) bonus->gameObject()->SetActive(showBonus);
+  if (showBonus) {
+    if (title) title->text = textTitle;
+    if (bonus)
+      bonus->text = "+" + std::to_string(valueBonus) + " " + AllLanguages::Get(AllLanguages::playCoins, indexLanguage);
+    totalCoin += valueBonus;
+    SaveCoin();
+  }
+  if (auto* anim = banner->GetComponent<Animator>()) anim->Play("TextEffectWinLoseRun");
 }
 
 void Modules::ShowPanelEffectAddPoint(int pointAdd, Vector3 location, GameObject* parent, float timeDestroy) {

@@ -9,6 +9,7 @@
 #include "engine/scene/Physics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIStackBody.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/BarrierController.h"
 #include "game/Scripts/MainGame/BarrierInformation.h"
@@ -69,9 +70,13 @@ void Modules::ResetGame() {
         if (auto* img = icon->GetComponent<Image>()) img->SetEnabled(false);
     }
   }
+  // The run's timer panels and run-start buttons go; the static floors they
+  // stack on belong to the scene and stay.
   for (auto* c : {&containButtonBuy, &containMesItems})
     if (GameObject* g = c->Get())
-      for (int i = 0; i < g->childCount(); ++i) Destroy(g->childObject(i));
+      for (int i = 0; i < g->childCount(); ++i)
+        if (auto* body = g->childObject(i)->GetComponent<UIStackBody>(); !body || body->bodyType != UIBodyType::Static)
+          Destroy(g->childObject(i));
   if (Text* t = textXPointPlay.Get()) t->text = "x" + std::to_string(xPointPlayer);
   if (GameObject* pool = poolOthers.Get())
     if (auto* high = pool->GetComponent<HighItemsController>()) high->ResetAllItems();

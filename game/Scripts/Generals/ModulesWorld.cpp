@@ -23,10 +23,4 @@ void Modules::UpdateIndexRunTerrain() {
   SaveCodeRunTerrain();
 }
 
-void Modules::ShowMessageBonusRoad(int typeMessage) {
-  // The banner's texts and its animation are set up by the HUD layer.
-  if (GameObject* banner = panelTextEffectBonus.Get()) banner->SetActive(true);
-  oldTypeMessage = typeMessage;
-}
-
 }  // namespace velmora

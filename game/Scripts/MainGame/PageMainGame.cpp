@@ -85,7 +85,8 @@ void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
   M(InputButtonDown) M(InputButtonStay) M(InputButtonUp) M(ResetDoubleTap) M(ButtonRankingClick)
   M(ButtonHeroClick) M(ButtonShopClick) M(ButtonOnlineClick) M(ButtonSkisMenuClick) M(ButtonKeyMenuClick)
   M(ButtonMissionsClick) M(ButtonChallengeClick) M(ButtonSettingClick) M(ButtonPauseGameClick)
-  M(ButtonRateClick) M(ButtonPlayClick)
+  M(ButtonRateClick) M(ButtonPlayClick) M(ShowMissionsChallenge) M(CreateButtonItemBuys)
+  M(ReCreateButtonItemBuys)
 #undef M
 }
 

@@ -15,6 +15,7 @@ namespace velmora {
 
 class Text;
 class Image;
+class Sprite;
 
 class PageMainGame : public Component {
  public:
@@ -87,6 +88,11 @@ class PageMainGame : public Component {
   bool CheckNoMessageShow() const;
   void ChangeAllLanguage();
 
+  // Run-start item buttons (PageMainGameItems.cpp).
+  void CreateButtonItemBuys();
+  void CallButtonItemBuy(float pointX, float pointY, Sprite* iconButton, int totalTime, const std::string& codeItem);
+  void ReCreateButtonItemBuys();
+
   // Touch input.
   void InputButtonDown();
   void InputButtonStay();
@@ -110,6 +116,7 @@ class PageMainGame : public Component {
   // The not-enough-keys box's texts: the price and the keys owned.
   void UpdateNeedKeys(int total);
   void UpdateKeys();
+
   // The main page of the main scene, if there is one.
   static PageMainGame* Instance();
 
