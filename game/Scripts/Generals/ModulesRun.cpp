@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIStackBody.h"
+#include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/BarrierController.h"
 #include "game/Scripts/MainGame/BarrierInformation.h"
@@ -64,7 +65,7 @@ void Modules::ResetGame() {
     if (GameObject* guide = panelGameGuide.Get()) {
       for (int i = 0; i < guide->childCount(); ++i) guide->childObject(i)->SetActive(true);
       if (GameObject* t = GetChildObject(guide, "TextGuide"))
-        if (auto* text = t->GetComponent<Text>()) text->text = "Swipe left";
+        if (auto* text = t->GetComponent<Text>()) text->text = AllLanguages::Get(AllLanguages::playSwipeLeft, indexLanguage);
       if (GameObject* a = GetChildObject(guide, "ArrowGuide")) a->transform()->SetLocalEulerAngles({0, 0, 0});
       if (GameObject* icon = GetChildObject(guide, "IconItemBuy"))
         if (auto* img = icon->GetComponent<Image>()) img->SetEnabled(false);

@@ -355,7 +355,8 @@ void PageMainGame::Update() {
     oldSwipe.clear();
   } else if (Input::GetKeyDown(KeyCode::Escape) && CheckNoMessageShow()) {
     if (Modules::statusGame == StatusGame::play) ButtonPauseGameClick();
-    else if (Modules::statusGame == StatusGame::menu) ButtonSettingClick();
+    // A page shown over the menu (results, shop) takes the back key itself.
+    else if (Modules::statusGame == StatusGame::menu && MenuShown()) ButtonSettingClick();
   } else {
     // Keys and gamepad buttons are swipes that need no finger: each press
     // is one command, buffered like the first swipe of a press.
@@ -369,6 +370,11 @@ void PageMainGame::Update() {
     }
   }
   UpdateRunStart();
+}
+
+bool PageMainGame::MenuShown() const {
+  GameObject* main = containMainGame.Get();
+  return !main || main->activeInHierarchy();
 }
 
 Vector2 PageMainGame::PointerPosition() const {

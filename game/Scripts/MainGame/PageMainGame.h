@@ -125,6 +125,7 @@ class PageMainGame : public Component {
   void OpenBox(GameObject* box, const char* startMethod);
   void PlayButtonSound();
   Vector2 PointerPosition() const;
+  bool MenuShown() const;
   void UpdateRunStart();
 };
 
