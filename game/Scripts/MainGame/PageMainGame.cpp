@@ -64,6 +64,7 @@ void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
 #define F(x) t.Field<&PageMainGame::x>(#x);
   F(containMainGame) F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore)
   F(containOpenBox) F(containUIMenu) F(containUIPlay) F(textTotalSkis) F(textTotalKeys) F(textSkis) F(textKey)
+  F(textTotalCoin)
   F(parentSkis) F(parentKey) F(textCoinPlay) F(textScorePlay) F(textXPointPlay) F(textHighScore)
   F(containMesItems) F(containButtonBuy) F(containEffectAddPoint) F(panelShowEatItemsLeft)
   F(panelShowEatItemsRight) F(panelEffectAddPoint) F(panelHighScoreNow) F(panelViewEnemy) F(panelGameGuide)
@@ -134,6 +135,7 @@ void PageMainGame::ResetGame() {
     Show(*page, false);
   if (GameObject* b = missionsBox.Get()) b->SendMessage("StartShowMessage", false);
   if (GameObject* b = challengeBox.Get()) b->SendMessage("StartShowMessage", false);
+  SetText(textTotalCoin.Get(), std::to_string(Modules::totalCoin));
   SetText(textTotalSkis.Get(), std::to_string(Modules::totalSkis));
   SetText(textTotalKeys.Get(), std::to_string(Modules::totalKey));
   Modules::ResetGame();
@@ -332,6 +334,7 @@ void PageMainGame::AudoHideChallenge() { Show(panelChallenge, false); }
 
 void PageMainGame::EffectAddSkisKeys() {
   if (Modules::statusGame != StatusGame::menu) return;
+  SetText(textTotalCoin.Get(), std::to_string(Modules::totalCoin));
   if (Modules::totalSkis != oldValueSkis) {
     Modules::ShowPanelEffectAddPoint(Modules::totalSkis - oldValueSkis, {}, parentSkis.Get(), 0.3f);
     Invoke("UpdateNewTotalSkis", 0.3f);

@@ -25,6 +25,8 @@ class PageMainGame : public Component {
   Ref<GameObject> containUIMenu, containUIPlay;
   Ref<Text> textTotalSkis, textTotalKeys, textSkis, textKey;
   Ref<GameObject> parentSkis, parentKey;
+  // The menu's coin count (the shop changes it while the menu stays built).
+  Ref<Text> textTotalCoin;
   // Registered into the state record on wake.
   Ref<Text> textCoinPlay, textScorePlay, textXPointPlay, textHighScore;
   Ref<GameObject> containMesItems, containButtonBuy, containEffectAddPoint, panelShowEatItemsLeft,
