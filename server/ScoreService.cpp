@@ -315,16 +315,20 @@ struct ScoreService::Impl {
   }
 
   std::string StoreMetrics() {
-    char buf[512];
+    char buf[768];
     std::snprintf(buf, sizeof buf,
                   "# HELP velmora_store_write_batches_total Transactions of the writer.\n"
                   "# TYPE velmora_store_write_batches_total counter\n"
                   "velmora_store_write_batches_total %llu\n"
                   "# HELP velmora_store_writes_total Writes committed or refused by the store.\n"
                   "# TYPE velmora_store_writes_total counter\n"
-                  "velmora_store_writes_total %llu\n",
+                  "velmora_store_writes_total %llu\n"
+                  "# HELP velmora_store_log_restarts_total Times the writer paused for the log to restart.\n"
+                  "# TYPE velmora_store_log_restarts_total counter\n"
+                  "velmora_store_log_restarts_total %llu\n",
                   static_cast<unsigned long long>(store->WriteBatches()),
-                  static_cast<unsigned long long>(store->WriteJobs()));
+                  static_cast<unsigned long long>(store->WriteJobs()),
+                  static_cast<unsigned long long>(store->LogRestarts()));
     return buf;
   }
 

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <future>
 
 #include "server/SqliteMigrations.h"
 #include "server/SqliteStatement.h"
@@ -15,8 +14,16 @@ namespace {
 // Posts beyond this wait for the next transaction; it bounds how long the
 // first post of a batch waits for the last.
 constexpr std::size_t kMaxBatch = 512;
-// WAL frames (pages) after which the checkpoint thread restarts the log.
-constexpr int kRestartLogFrames = 32768;
+// Frames (pages) of log after which the writer parks and the checkpoint
+// thread restarts the log. Each restart holds the writer for the last copy
+// and the sync of the database file, which takes a few hundred milliseconds
+// on a slow disk, so the bound (256 MiB of log) keeps restarts rare. The log
+// file keeps its size (journal_size_limit is above the bound), so after a
+// restart commits overwrite pages the system already holds.
+constexpr int kRestartLogFrames = 65536;
+// New frames that wake the checkpoint thread before its next tick. Copying
+// seldom lets a page changed many times be written once.
+constexpr int kCheckpointStepFrames = 8192;
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
@@ -52,27 +59,54 @@ bool OpenConnection(const std::string& path, sqlite3*& db, std::string& error) {
               error);
 }
 
-const char* const kUpsert =
+// A post reads the player's row first and then writes only what changes:
+// updating an indexed column deletes and re-inserts its index entries even
+// when the value stays the same, and each of those dirties a page that the
+// commit has to write. Most posts do not beat the best score, so they touch
+// one table page instead of one in every index.
+const char* const kFindPlayer =
+    "SELECT id, country, score, wins, loses, fails FROM players WHERE id_user = ?1;";
+const char* const kInsertPlayer =
     "INSERT INTO players (id_user, name, avatar, country, score, reached_at, created_at,"
     "  updated_at, wins, loses, fails, wins_at)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?6, ?7, ?8, ?9, CASE WHEN ?7 > 0 THEN ?6 ELSE 0 END)"
-    " ON CONFLICT (id_user) DO UPDATE SET"
-    "  name = excluded.name, avatar = excluded.avatar, country = excluded.country,"
-    "  reached_at = CASE WHEN excluded.score > players.score THEN excluded.reached_at"
-    "               ELSE players.reached_at END,"
-    "  score = MAX(players.score, excluded.score),"
-    "  updated_at = excluded.updated_at,"
-    "  wins = MIN(players.wins + excluded.wins, 2147483647),"
-    "  loses = MIN(players.loses + excluded.loses, 2147483647),"
-    "  fails = MIN(players.fails + excluded.fails, 2147483647),"
-    "  wins_at = CASE WHEN excluded.wins > 0 THEN excluded.updated_at ELSE players.wins_at END;";
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?6, ?7, ?8, ?9, CASE WHEN ?7 > 0 THEN ?6 ELSE 0 END);";
+
+// What an update of an existing player changes besides name, avatar and
+// time; each combination has its own statement, prepared when first needed.
+enum Change : unsigned {
+  kChangeCountry = 1,
+  kChangeScore = 2,   // a new best score, with the time it was reached
+  kChangeRaces = 4,   // the race counters
+  kChangeWinsAt = 8,  // races won in this post, so the time of the last win
+  kChangeKinds = 16,
+};
+
+// Parameters: ?1 id, ?2 name, ?3 avatar, ?4 now, ?5 country, ?6 score,
+// ?7 wins, ?8 loses, ?9 fails.
+std::string UpdateSql(unsigned changes) {
+  std::string sql = "UPDATE players SET name = ?2, avatar = ?3, updated_at = ?4";
+  if (changes & kChangeCountry) sql += ", country = ?5";
+  if (changes & kChangeScore) sql += ", score = ?6, reached_at = ?4";
+  if (changes & kChangeRaces) sql += ", wins = ?7, loses = ?8, fails = ?9";
+  if (changes & kChangeWinsAt) sql += ", wins_at = ?4";
+  sql += " WHERE id = ?1;";
+  return sql;
+}
+
+constexpr std::int64_t kMaxCounter = 2147483647;
+
+std::int64_t AddCounter(std::int64_t total, std::int64_t more) {
+  return total + more > kMaxCounter ? kMaxCounter : total + more;
+}
 
 enum Ranking { kWorld = 0, kCountry = 1, kMultiplayer = 2 };
 
 }  // namespace
 
 struct SqliteScoreStore::WriterStatements {
-  SqliteStatement upsert;
+  SqliteStatement findPlayer;
+  SqliteStatement insertPlayer;
+  SqliteStatement update[kChangeKinds];
   SqliteStatement savepoint;
   SqliteStatement rollbackTo;
   SqliteStatement release;
@@ -90,9 +124,12 @@ struct SqliteScoreStore::Reader {
   SqliteStatement ping;
 };
 
+// A write waiting for the writer thread, on the stack of the request that
+// queued it: a score post, or any other work (the goal tables).
 struct SqliteScoreStore::Job {
+  const ScorePost* post = nullptr;
   std::function<bool(std::string&)> work;
-  std::promise<void> done;
+  std::uint64_t number = 0;
   bool ok = false;
   std::string error;
 };
@@ -120,18 +157,25 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path
   // syncs the file, and doing that inside a commit would stall every post
   // waiting on it. The checkpoint thread does it beside the writer instead.
   std::string ignored;
-  Exec(store->writer_, "PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = 67108864;", ignored);
+  // A savepoint keeps the pages it changes in a sub-journal; in memory it
+  // costs a copy instead of a temporary file's writes.
+  Exec(store->writer_,
+       "PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 0;"
+       " PRAGMA journal_size_limit = 301989888; PRAGMA temp_store = MEMORY;",
+       ignored);
   if (!SqliteMigrations::Apply(store->writer_, defaults, error)) {
     error = path + ": " + error;
     return nullptr;
   }
   store->writerStatements_ = std::make_unique<WriterStatements>();
-  store->writerStatements_->upsert = SqliteStatement(store->writer_, kUpsert);
-  store->writerStatements_->savepoint = SqliteStatement(store->writer_, "SAVEPOINT post;");
-  store->writerStatements_->rollbackTo = SqliteStatement(store->writer_, "ROLLBACK TO post;");
-  store->writerStatements_->release = SqliteStatement(store->writer_, "RELEASE post;");
-  if (!store->writerStatements_->upsert.Ok() || !store->writerStatements_->savepoint.Ok() ||
-      !store->writerStatements_->rollbackTo.Ok() || !store->writerStatements_->release.Ok()) {
+  WriterStatements& ws = *store->writerStatements_;
+  ws.findPlayer = SqliteStatement(store->writer_, kFindPlayer);
+  ws.insertPlayer = SqliteStatement(store->writer_, kInsertPlayer);
+  ws.savepoint = SqliteStatement(store->writer_, "SAVEPOINT post;");
+  ws.rollbackTo = SqliteStatement(store->writer_, "ROLLBACK TO post;");
+  ws.release = SqliteStatement(store->writer_, "RELEASE post;");
+  if (!ws.findPlayer.Ok() || !ws.insertPlayer.Ok() || !ws.savepoint.Ok() ||
+      !ws.rollbackTo.Ok() || !ws.release.Ok()) {
     error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(store->writer_);
     return nullptr;
   }
@@ -139,7 +183,9 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path
     error = "cannot open " + path + ": " + error;
     return nullptr;
   }
+  sqlite3_wal_hook(store->writer_, &SqliteScoreStore::OnCommit, store.get());
   store->writerThread_ = std::thread([s = store.get()] { s->WriterLoop(); });
+  store->wakerThread_ = std::thread([s = store.get()] { s->WakerLoop(); });
   store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
   return store;
 }
@@ -150,8 +196,18 @@ SqliteScoreStore::~SqliteScoreStore() {
     stopping_ = true;
   }
   queueCv_.notify_all();
-  checkpointCv_.notify_all();
   if (writerThread_.joinable()) writerThread_.join();
+  {
+    std::lock_guard<std::mutex> lock(doneMutex_);
+    wakerStopping_ = true;
+  }
+  wakerCv_.notify_one();
+  if (wakerThread_.joinable()) wakerThread_.join();
+  {
+    std::lock_guard<std::mutex> lock(checkpointMutex_);
+    checkpointStopping_ = true;
+  }
+  checkpointCv_.notify_all();
   if (checkpointThread_.joinable()) checkpointThread_.join();
   idle_.clear();
   writerStatements_.reset();
@@ -160,48 +216,80 @@ SqliteScoreStore::~SqliteScoreStore() {
   sqlite3_close_v2(writer_);
 }
 
-void SqliteScoreStore::CheckpointLoop() {
-  std::unique_lock<std::mutex> lock(queueMutex_);
-  while (!stopping_) {
-    checkpointCv_.wait_for(lock, std::chrono::milliseconds(100));
-    if (stopping_) break;
-    lock.unlock();
-    // PASSIVE copies what no reader still needs and never blocks the writer.
-    // Under steady writes it never catches up completely, so the log would
-    // grow without end; past a bound a RESTART waits for the short reads
-    // under way and lets the writer start the log again from its beginning.
-    int logFrames = 0;
-    int copied = 0;
-    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
-                              &copied);
-    if (logFrames > kRestartLogFrames) {
-      sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr,
-                                nullptr);
-    }
-    lock.lock();
+int SqliteScoreStore::OnCommit(void* store, sqlite3*, const char*, int logFrames) {
+  auto* self = static_cast<SqliteScoreStore*>(store);
+  bool wake;
+  {
+    std::lock_guard<std::mutex> lock(self->checkpointMutex_);
+    self->logFrames_ = logFrames;
+    wake = logFrames - self->copiedFrames_ >= kCheckpointStepFrames;
   }
+  if (wake) self->checkpointCv_.notify_all();
+  return SQLITE_OK;
 }
 
-bool SqliteScoreStore::RunWrite(std::function<bool(std::string&)> work, std::string& error) {
-  Job job;
-  job.work = std::move(work);
-  std::future<void> finished = job.done.get_future();
+void SqliteScoreStore::CheckpointLoop() {
+  std::unique_lock<std::mutex> lock(checkpointMutex_);
+  for (;;) {
+    checkpointCv_.wait_for(lock, std::chrono::milliseconds(100), [&] {
+      return checkpointStopping_ || restartWanted_ ||
+             logFrames_ - copiedFrames_ >= kCheckpointStepFrames;
+    });
+    if (checkpointStopping_) break;
+    const bool restart = restartWanted_;
+    copiedFrames_ = logFrames_;
+    lock.unlock();
+    // PASSIVE copies what no reader still needs and never blocks the writer.
+    // RESTART runs only while the writer is parked: it takes the write lock,
+    // copies the rest, waits for the short reads under way and leaves the
+    // log to start again from its beginning at the next commit.
+    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr,
+                              restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+                              nullptr, nullptr);
+    lock.lock();
+    if (restart) {
+      restartWanted_ = false;
+      logFrames_ = 0;
+      copiedFrames_ = 0;
+      restarts_.fetch_add(1);
+      checkpointCv_.notify_all();
+    }
+  }
+  // A writer parked for a restart goes on without it.
+  restartWanted_ = false;
+  checkpointCv_.notify_all();
+}
+
+void SqliteScoreStore::RestartLog() {
+  std::unique_lock<std::mutex> lock(checkpointMutex_);
+  if (logFrames_ < kRestartLogFrames || checkpointStopping_) return;
+  restartWanted_ = true;
+  checkpointCv_.notify_all();
+  checkpointCv_.wait(lock, [&] { return !restartWanted_; });
+}
+
+bool SqliteScoreStore::RunWrite(Job& job, std::string& error) {
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     if (stopping_) {
       error = "the store is closing";
       return false;
     }
+    job.number = ++queued_;
     queue_.push_back(&job);
   }
   queueCv_.notify_one();
-  finished.wait();
+  {
+    std::unique_lock<std::mutex> lock(doneMutex_);
+    doneCv_.wait(lock, [&] { return done_ >= job.number; });
+  }
   if (!job.ok) error = job.error;
   return job.ok;
 }
 
 void SqliteScoreStore::WriterLoop() {
   std::vector<Job*> batch;
+  batch.reserve(kMaxBatch);
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(queueMutex_);
@@ -213,63 +301,168 @@ void SqliteScoreStore::WriterLoop() {
         queue_.pop_front();
       }
     }
+    WriteBatch(batch);
+    batches_.fetch_add(1);
+    jobs_.fetch_add(batch.size());
+    // The jobs live on their requests' stacks: once done_ covers them they
+    // may be gone, so nothing touches them after this.
+    {
+      std::lock_guard<std::mutex> lock(doneMutex_);
+      done_ = batch.back()->number;
+    }
+    wakerCv_.notify_one();
+    batch.clear();
+    RestartLog();
+  }
+}
+
+void SqliteScoreStore::WakerLoop() {
+  std::unique_lock<std::mutex> lock(doneMutex_);
+  for (;;) {
+    wakerCv_.wait(lock, [&] { return wakerStopping_ || done_ != woken_; });
+    if (done_ != woken_) {
+      woken_ = done_;
+      lock.unlock();
+      doneCv_.notify_all();
+      lock.lock();
+    } else {
+      return;
+    }
+  }
+}
+
+void SqliteScoreStore::WriteBatch(const std::vector<Job*>& batch) {
+  WriterStatements& ws = *writerStatements_;
+  std::vector<Job*> pending = batch;
+  while (!pending.empty()) {
     std::string error;
-    WriterStatements& ws = *writerStatements_;
-    bool began = Exec(writer_, "BEGIN IMMEDIATE;", error);
-    if (began) {
-      for (Job* job : batch) {
-        ws.savepoint.Reset();
-        ws.savepoint.Step();
-        job->ok = job->work(job->error);
-        if (!job->ok) {
+    if (!Exec(writer_, "BEGIN IMMEDIATE;", error)) {
+      for (Job* job : pending) {
+        job->ok = false;
+        job->error = "storage failed: " + error;
+      }
+      return;
+    }
+    // Some failures (a full disk, an I/O error, a trigger's ROLLBACK) undo
+    // the whole transaction, and with it the jobs before the failing one.
+    // That job is refused; the others run again in a new transaction.
+    std::size_t lostAt = pending.size();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      Job& job = *pending[i];
+      job.error.clear();
+      ws.savepoint.Reset();
+      if (ws.savepoint.Step() != SQLITE_DONE) {
+        job.ok = false;
+        job.error = std::string("storage failed: ") + sqlite3_errmsg(writer_);
+      } else {
+        job.ok = job.post ? WritePost(*job.post, NowMicros(), job.error) : job.work(job.error);
+        if (!job.ok) {
           ws.rollbackTo.Reset();
           ws.rollbackTo.Step();
         }
         ws.release.Reset();
         ws.release.Step();
       }
-      if (!Exec(writer_, "COMMIT;", error)) {
-        std::string ignored;
-        Exec(writer_, "ROLLBACK;", ignored);
-        began = false;
+      if (sqlite3_get_autocommit(writer_) != 0) {
+        lostAt = i;
+        break;
       }
     }
-    if (!began) {
-      for (Job* job : batch) {
+    if (lostAt < pending.size()) {
+      Job& job = *pending[lostAt];
+      job.ok = false;
+      if (job.error.empty()) job.error = "storage failed: the transaction was rolled back";
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(lostAt));
+      continue;
+    }
+    if (!Exec(writer_, "COMMIT;", error)) {
+      std::string ignored;
+      Exec(writer_, "ROLLBACK;", ignored);
+      for (Job* job : pending) {
         job->ok = false;
         job->error = "storage failed: " + error;
       }
     }
-    batches_.fetch_add(1);
-    jobs_.fetch_add(batch.size());
-    for (Job* job : batch) job->done.set_value();
-    batch.clear();
+    return;
   }
 }
 
+SqliteStatement* SqliteScoreStore::UpdateStatement(unsigned changes, std::string& error) {
+  SqliteStatement& st = writerStatements_->update[changes];
+  if (!st.Ok()) {
+    st = SqliteStatement(writer_, UpdateSql(changes).c_str());
+    if (!st.Ok()) {
+      error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(writer_);
+      return nullptr;
+    }
+  }
+  return &st;
+}
+
+bool SqliteScoreStore::WritePost(const ScorePost& post, std::int64_t now, std::string& error) {
+  WriterStatements& ws = *writerStatements_;
+  SqliteStatement& find = ws.findPlayer;
+  find.Reset();
+  find.Bind(1, post.idUser);
+  int rc = find.Step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(writer_);
+    find.Reset();
+    return false;
+  }
+  SqliteStatement* st = &ws.insertPlayer;
+  if (rc == SQLITE_DONE) {
+    st->Reset();
+    st->Bind(1, post.idUser);
+    st->Bind(2, post.name);
+    st->Bind(3, post.avatar);
+    st->Bind(4, post.country);
+    st->Bind(5, post.score);
+    st->Bind(6, now);
+    st->Bind(7, post.win);
+    st->Bind(8, post.lose);
+    st->Bind(9, post.fail);
+  } else {
+    const std::int64_t id = find.ColumnInt64(0);
+    const bool newCountry = find.ColumnText(1) != post.country;
+    const bool newBest = post.score > find.ColumnInt64(2);
+    const std::int64_t wins = AddCounter(find.ColumnInt64(3), post.win);
+    const std::int64_t loses = AddCounter(find.ColumnInt64(4), post.lose);
+    const std::int64_t fails = AddCounter(find.ColumnInt64(5), post.fail);
+    unsigned changes = 0;
+    if (newCountry) changes |= kChangeCountry;
+    if (newBest) changes |= kChangeScore;
+    if (post.win > 0 || post.lose > 0 || post.fail > 0) changes |= kChangeRaces;
+    if (post.win > 0) changes |= kChangeWinsAt;
+    st = UpdateStatement(changes, error);
+    if (!st) {
+      find.Reset();
+      return false;
+    }
+    st->Reset();
+    st->Bind(1, id);
+    st->Bind(2, post.name);
+    st->Bind(3, post.avatar);
+    st->Bind(4, now);
+    if (newCountry) st->Bind(5, post.country);
+    if (newBest) st->Bind(6, post.score);
+    if (changes & kChangeRaces) {
+      st->Bind(7, wins);
+      st->Bind(8, loses);
+      st->Bind(9, fails);
+    }
+  }
+  find.Reset();
+  bool ok = st->Step() == SQLITE_DONE;
+  if (!ok) error = sqlite3_errmsg(writer_);
+  st->Reset();
+  return ok;
+}
+
 bool SqliteScoreStore::PostScore(const ScorePost& post, std::string& error) {
-  return RunWrite(
-      [this, &post](std::string& err) {
-        SqliteStatement& st = writerStatements_->upsert;
-        st.Reset();
-        st.Bind(1, post.idUser);
-        st.Bind(2, post.name);
-        st.Bind(3, post.avatar);
-        st.Bind(4, post.country);
-        st.Bind(5, post.score);
-        st.Bind(6, NowMicros());
-        st.Bind(7, post.win);
-        st.Bind(8, post.lose);
-        st.Bind(9, post.fail);
-        if (st.Step() != SQLITE_DONE) {
-          err = sqlite3_errmsg(writer_);
-          st.Reset();
-          return false;
-        }
-        st.Reset();
-        return true;
-      },
-      error);
+  Job job;
+  job.post = &post;
+  return RunWrite(job, error);
 }
 
 bool SqliteScoreStore::WriteGoals(sqlite3* db, const GoalTables& goals, std::string& error) {
@@ -311,12 +504,12 @@ bool SqliteScoreStore::WriteGoals(sqlite3* db, const GoalTables& goals, std::str
 }
 
 bool SqliteScoreStore::ReplaceGoals(const GoalTables& goals, std::string& error) {
-  return RunWrite(
-      [this, &goals](std::string& err) {
-        return Exec(writer_, "DELETE FROM missions; DELETE FROM challenges;", err) &&
-               WriteGoals(writer_, goals, err);
-      },
-      error);
+  Job job;
+  job.work = [this, &goals](std::string& err) {
+    return Exec(writer_, "DELETE FROM missions; DELETE FROM challenges;", err) &&
+           WriteGoals(writer_, goals, err);
+  };
+  return RunWrite(job, error);
 }
 
 std::unique_ptr<SqliteScoreStore::Reader> SqliteScoreStore::AcquireReader(std::string& error) {

@@ -62,10 +62,12 @@ class ServiceFixture : public ::testing::Test {
   void StartService() {
     std::string error;
     ASSERT_TRUE(service.Start(config, error)) << error;
+    port = service.Port();
   }
 
   Reply Send(const std::string& path, const std::string& body, bool get = false) {
-    httplib::Client client("127.0.0.1", service.Port());
+    // The port saved at start: clients may still be sending while Stop runs.
+    httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(10, 0);
     httplib::Result r = get ? client.Get(path.c_str())
                             : client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
@@ -110,6 +112,7 @@ class ServiceFixture : public ::testing::Test {
   std::filesystem::path dir;
   ScoreServiceConfig config;
   ScoreService service;
+  int port = 0;
   std::atomic<std::int64_t> now{kNoon};
   std::mutex logMutex;
   std::vector<std::string> logLines;

@@ -124,6 +124,71 @@ TEST_F(StoreLifecycle, LoadedGoalsReachARunningServiceAndABadFileChangesNothing)
   EXPECT_EQ(Challenge().body, "null");
 }
 
+// Posts that arrive together are written in one transaction. A post the
+// store refuses must not take the others of its transaction down, whether
+// the refusal undoes only its own statement or the whole transaction.
+TEST_F(StoreLifecycle, ARefusedPostInABatchLeavesTheOthersDone) {
+  sqlite3* db = OpenRaw();
+  std::string error;
+  ASSERT_TRUE(SqliteMigrations::Apply(db, GoalTables::Default(), error)) << error;
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse_one BEFORE INSERT ON players"
+                         " WHEN NEW.name = 'Abort' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                         "CREATE TRIGGER refuse_all BEFORE INSERT ON players"
+                         " WHEN NEW.name = 'Rollback' BEGIN SELECT RAISE(ROLLBACK, 'undone'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  config.logRequests = false;
+  StartService();
+
+  constexpr int kThreads = 16;
+  constexpr int kPosts = 60;
+  auto nameOf = [](int i) { return i % 7 == 3 ? "Abort" : i % 11 == 5 ? "Rollback" : "P"; };
+  std::vector<std::vector<Reply>> replies(kThreads);
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < kPosts; ++i) {
+        replies[t].push_back(PostScore(Numbered(Numbered("t", t) + "-", i), nameOf(i), i));
+      }
+    });
+  }
+  for (auto& p : posters) p.join();
+
+  db = OpenRaw();
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM players WHERE id_user = ?1;", -1, &st,
+                               nullptr),
+            SQLITE_OK);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kPosts; ++i) {
+      const std::string id = Numbered(Numbered("t", t) + "-", i);
+      const Reply& r = replies[t][static_cast<std::size_t>(i)];
+      const bool refused = std::string(nameOf(i)) != "P";
+      EXPECT_EQ(r.body == "Done", !refused) << id << ": " << r.status << " " << r.body;
+      if (refused) {
+        EXPECT_EQ(r.status, 500) << id;
+      }
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      EXPECT_EQ(sqlite3_column_int(st, 0), refused ? 0 : 1) << id;
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+
+  // The posts did share transactions, or this showed nothing.
+  const std::string metrics = Get("/metrics").body;
+  auto counter = [&](const std::string& name) {
+    std::size_t at = metrics.find("\n" + name + " ");
+    return at == std::string::npos ? -1LL : std::stoll(metrics.substr(at + name.size() + 2));
+  };
+  EXPECT_EQ(counter("velmora_store_writes_total"), kThreads * kPosts);
+  EXPECT_LT(counter("velmora_store_write_batches_total"), kThreads * kPosts / 2);
+}
+
 TEST_F(StoreLifecycle, StopUnderLoadKeepsEveryAnsweredPost) {
   config.logRequests = false;
   StartService();
