@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
   auto* sec = app.add_option("--seconds", o.seconds, "Stop after T seconds of run time")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", o.frames, "Stop after N frames")->excludes(sec)->check(CLI::PositiveNumber);
   app.add_option("--script", o.scriptFile, "Feed the timed inputs of FILE (see docs/headless.md)");
+  auto* bot = app.add_flag("--autoplay", o.autoplay, "Let the bot play: it taps, swipes and double-taps like a player");
+  app.add_option("--autoplay-skill", o.autoplaySkill, "How well the bot plays, 0 (badly, on purpose) to 1 (default)")
+      ->check(CLI::Range(0.0, 1.0))
+      ->needs(bot);
   app.add_option("--trace", o.traceFile, "Write the run's trace to FILE, one JSON object per line");
   app.add_flag("--dump-state", o.dumpState, "At exit, print the game state record as one JSON object");
   app.add_option("--system-language", o.systemLanguage, "Act as if the device's language were NAME (e.g. Russian)");

@@ -30,6 +30,7 @@
 #include "engine/scene/Physics.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/text/TextSystem.h"
+#include "game/App/Autoplay.h"
 #include "game/App/InputScript.h"
 #include "game/GameTypes.h"
 #include "game/Scripts/Generals/AllLanguages.h"
@@ -154,6 +155,20 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     error = "--trace: cannot write " + options_.traceFile;
     return false;
   }
+  if (options_.autoplay && !options_.scriptFile.empty()) {
+    error = "--autoplay and --script cannot be used together: both would move the same pointer";
+    return false;
+  }
+  if (options_.autoplay && !(options_.autoplaySkill >= 0 && options_.autoplaySkill <= 1)) {
+    error = "--autoplay-skill must be between 0 and 1";
+    return false;
+  }
+  if (options_.autoplay) {
+    AutoplayOptions bo;
+    bo.seed = options_.seed;
+    bo.skill = options_.autoplaySkill;
+    bot_ = std::make_unique<Autoplay>(bo);
+  }
   if (!options_.scriptFile.empty()) {
     scriptHolder = std::make_unique<InputScript>();
     if (!scriptHolder->Load(options_.scriptFile, error)) return false;
@@ -243,6 +258,7 @@ void GameRunner::Frame(double frameSeconds) {
                        if (g) g->SendMessage("OnPointerClick");
                      });
   }
+  if (bot_) bot_->FeedFrame(float(frameSeconds));
   Engine::Tick(float(frameSeconds));
   AudioSystem::Update();
   TraceStatus();

@@ -18,6 +18,8 @@ struct RunOptions {
   double seconds = 0;  // 0 with frames 0: run until quit
   int64_t frames = 0;
   std::string scriptFile;
+  bool autoplay = false;    // the bot plays (game/App/Autoplay.h)
+  float autoplaySkill = 1;  // 0..1: how well it plays
   std::string traceFile;
   bool dumpState = false;
   std::string systemLanguage;
@@ -28,6 +30,7 @@ struct RunOptions {
 };
 
 class ScoreService;
+class Autoplay;
 
 class GameRunner {
  public:
@@ -45,12 +48,15 @@ class GameRunner {
   void Finish();
 
   bool quitRequested() const;
+  // The bot, when the run is played by it.
+  const Autoplay* bot() const { return bot_.get(); }
   const std::string& failure() const { return failure_; }
 
  private:
   void TraceStatus();
   RunOptions options_;
   class InputScript* script_ = nullptr;
+  std::unique_ptr<Autoplay> bot_;
   int lastStatus_ = -1;
   double nextHashTime_ = 1.0;
   std::string failure_;
