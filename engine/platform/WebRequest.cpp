@@ -49,13 +49,16 @@ class WebWorker {
     ready.swap(done_);
     inFlight_ -= int(ready.size());
     lock.unlock();
+    // Handed over in the order they were started, whichever finished first.
+    std::sort(ready.begin(), ready.end(), [](const Result& a, const Result& b) { return a.request->id() < b.request->id(); });
     for (Result& r : ready) {
       WebRequest& q = *r.request;
       q.body_ = std::move(r.body);
       q.error_ = std::move(r.error);
       q.responseCode_ = r.code;
       q.done_ = true;
-      Trace::EventRaw("web", {{"id", std::to_string(q.id_)},
+      // The id is written as text, as in the request's "started" event.
+      Trace::EventRaw("web", {{"id", "\"" + std::to_string(q.id_) + "\""},
                               {"phase", "\"answered\""},
                               {"code", std::to_string(q.responseCode_)},
                               {"ok", q.error_.empty() ? "true" : "false"},
@@ -194,8 +197,16 @@ namespace {
 
 uint64_t nextId = 1;
 
+// The address without its scheme and host: the embedded service listens on
+// a port of the day, and the trace must read the same in every run.
+std::string TracePath(const std::string& url) {
+  size_t scheme = url.find("://");
+  size_t slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return slash == std::string::npos ? "/" : url.substr(slash);
+}
+
 std::shared_ptr<WebRequest> Begin(std::shared_ptr<WebRequest> r, const char* method) {
-  Trace::Event("web", {{"id", std::to_string(r->id())}, {"phase", "started"}, {"method", method}, {"url", r->url()}});
+  Trace::Event("web", {{"id", std::to_string(r->id())}, {"phase", "started"}, {"method", method}, {"path", TracePath(r->url())}});
   WebWorker::Get().Submit(r);
   return r;
 }
