@@ -133,6 +133,22 @@ TEST_F(HeroCollisionTest, AStumbleThrowsTheHeroBackToItsLaneWithTheTrackStopped)
   EXPECT_EQ(Modules::distanceEnemy, 2) << "drops back after timeFarEnemy";
 }
 
+TEST_F(HeroCollisionTest, ASlowingObstacleHoldsTheTrackOnlyAMoment) {
+  Ground();
+  HeroRig r = MakeHero();
+  StartRun(r);
+  Modules::distanceEnemy = 2;
+  GameObject* slow = Box("Slow", {0, 1, 5}, {2, 2, 8}, "VAV-Barrier");
+  slow->AddComponent<BarrierInformation>()->typeBarrier = TypeBarrier::slowSpeed;
+  Touch(r, slow, {0, 0.8f, 0.4f});
+  EXPECT_EQ(Modules::distanceEnemy, 1) << "the chaser closes in";
+  EXPECT_EQ(Modules::speedAddMoreUse, 0) << "the track stands still";
+  // No move of the player's: the pace still comes back.
+  Tick(0.5f);
+  EXPECT_EQ(Modules::speedAddMoreUse, 1);
+  EXPECT_EQ(Modules::statusGame, StatusGame::play);
+}
+
 TEST_F(HeroCollisionTest, TwoStumblesWithinTheChaserTimeAreACatchUnlessTheHoverboardPays) {
   struct Case {
     const char* name;

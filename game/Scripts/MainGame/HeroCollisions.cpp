@@ -29,6 +29,10 @@ namespace velmora {
 
 namespace {
 
+// Seconds the track holds still after a slowing obstacle, about as long as
+// the bounce-back of a side hit.
+constexpr float kSlowHitHold = 0.4f;
+
 const char* SideName(TypeCollider c) { return EnumNames<TypeCollider>::names[int(c)]; }
 
 void PlayParticlesOf(GameObject* g) {
@@ -162,7 +166,13 @@ void HeroController::ReactToContact(const Collision& collision, const BarrierInf
         ColliderWithBarrier(barrier->typeFalling);
       }
       return;
-    case TypeCollider::slower: ColliderObjectSlowSpeed(); return;
+    case TypeCollider::slower:
+      ColliderObjectSlowSpeed();
+      // No bounce-back follows a slowing obstacle, so nothing else would
+      // give the track its pace back: the hold lasts as long as a
+      // bounce-back would.
+      if (Modules::speedAddMoreUse < 1) Invoke("RemoveSpeedSlow", kSlowHitHold);
+      return;
     case TypeCollider::top: return;
   }
 }

@@ -127,6 +127,7 @@ void HeroController::Reflect(TypeBuilder<HeroController>& t) {
   t.Method<&H::CheckCeintBlock>("CheckCeintBlock");
   t.Method<&H::RemoveGuide>("RemoveGuide");
   t.Method<&H::UpdateFarEnemy>("UpdateFarEnemy");
+  t.Method<&H::RemoveSpeedSlow>("RemoveSpeedSlow");
   t.Method<&H::ShowBoxSaveMe>("ShowBoxSaveMe");
   t.Method<&H::ShowPanelCrack>("ShowPanelCrack");
   t.Method<&H::SetBackObjectFollow>("SetBackObjectFollow");
