@@ -37,6 +37,12 @@
 #include "game/Scripts/MainGame/MessagePauseGame.h"
 #include "game/Scripts/MainGame/MessageSaveMe.h"
 #include "game/Scripts/MainGame/MessageTimeCount.h"
+#include "game/Scripts/MainGame/MessageSetting.h"
+#include "game/Scripts/MainGame/MessageListLanguage.h"
+#include "game/Scripts/MainGame/MessageRate.h"
+#include "game/Scripts/MainGame/MessageShareFB.h"
+#include "game/Scripts/MainGame/MessageInviteFB.h"
+#include "game/Scripts/OtherPage/ButtonLanguage.h"
 #include "game/Scripts/MainGame/MoveToMagnet.h"
 #include "game/Scripts/MainGame/PlaySparksSkis.h"
 #include "game/Scripts/OtherPage/SkisController.h"
@@ -138,6 +144,12 @@ void RegisterGameTypes() {
   TypeRegistry::Register<MessageBonusFirst>("MessageBonusFirst");
   TypeRegistry::Register<MessagePauseGame>("MessagePauseGame");
   TypeRegistry::Register<MessageTimeCount>("MessageTimeCount");
+  TypeRegistry::Register<MessageSetting>("MessageSetting");
+  TypeRegistry::Register<MessageListLanguage>("MessageListLanguage");
+  TypeRegistry::Register<ButtonLanguage>("ButtonLanguage");
+  TypeRegistry::Register<MessageRate>("MessageRate");
+  TypeRegistry::Register<MessageShareFB>("MessageShareFB");
+  TypeRegistry::Register<MessageInviteFB>("MessageInviteFB");
   TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
 }
 

@@ -11,6 +11,11 @@ bool Input::GetKeyDown(KeyCode key) {
   return k > 0 && k < int(KeyCode::Count) && keyDown_[k];
 }
 
+void Input::UseKeyDown(KeyCode key) {
+  int k = int(key);
+  if (k > 0 && k < int(KeyCode::Count)) keyDown_[k] = false;
+}
+
 bool Input::GetKey(KeyCode key) {
   int k = int(key);
   return k > 0 && k < int(KeyCode::Count) && keyHeld_[k];

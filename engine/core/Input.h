@@ -27,6 +27,10 @@ class Input {
   static Vector3 mousePosition() { return {pointer_.x, pointer_.y, 0}; }
   static bool GetKeyDown(KeyCode key);
   static bool GetKey(KeyCode key);
+  // Takes this frame's press of a key: whoever reads it later in the frame
+  // sees no press. A box that closes on the back key takes it, so the box
+  // beneath does not close in the same press.
+  static void UseKeyDown(KeyCode key);
 
   // Feeding, by the platform. Several events may arrive for one frame;
   // a press and release within one frame still reads as a press.

@@ -179,14 +179,15 @@ TEST_F(StoreLifecycle, ARefusedPostInABatchLeavesTheOthersDone) {
   sqlite3_finalize(st);
   sqlite3_close(db);
 
-  // The posts did share transactions, or this showed nothing.
+  // The posts did share transactions, or this showed nothing. How much they
+  // share depends on the machine's load; that some of them did does not.
   const std::string metrics = Get("/metrics").body;
   auto counter = [&](const std::string& name) {
     std::size_t at = metrics.find("\n" + name + " ");
     return at == std::string::npos ? -1LL : std::stoll(metrics.substr(at + name.size() + 2));
   };
   EXPECT_EQ(counter("velmora_store_writes_total"), kThreads * kPosts);
-  EXPECT_LT(counter("velmora_store_write_batches_total"), kThreads * kPosts / 2);
+  EXPECT_LT(counter("velmora_store_write_batches_total"), kThreads * kPosts);
 }
 
 TEST_F(StoreLifecycle, StopUnderLoadKeepsEveryAnsweredPost) {

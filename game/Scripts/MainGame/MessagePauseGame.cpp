@@ -97,7 +97,13 @@ void MessagePauseGame::ButtonHomeClick() {
 }
 
 void MessagePauseGame::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape) && gameObject()->activeSelf()) ButtonCloseClick();
+  if (!Input::GetKeyDown(KeyCode::Escape) || !gameObject()->activeSelf()) return;
+  // The settings box and its language list open over the pause and take
+  // the back key themselves.
+  if (PageMainGame* page = PageMainGame::Instance())
+    for (const Ref<GameObject>* box : {&page->mesSetting, &page->listLanguageBox})
+      if (GameObject* g = box->Get(); g && g->activeInHierarchy()) return;
+  ButtonCloseClick();
 }
 
 }  // namespace velmora

@@ -88,6 +88,7 @@ void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
   M(ButtonMissionsClick) M(ButtonChallengeClick) M(ButtonSettingClick) M(ButtonPauseGameClick)
   M(ButtonRateClick) M(ButtonPlayClick) M(ShowMissionsChallenge) M(CreateButtonItemBuys)
   M(ReCreateButtonItemBuys)
+  M(ButtonShareClick) M(ButtonInviteClick)
 #undef M
 }
 

@@ -113,6 +113,9 @@ class PageMainGame : public Component {
   void ButtonSettingClick();
   void ButtonPauseGameClick();
   void ButtonRateClick();
+  // Share and invite (PageMainGameShare.cpp).
+  void ButtonShareClick();
+  void ButtonInviteClick();
   void ButtonPlayClick() { ClickPlayGame(true); }
 
   // The not-enough-keys box's texts: the price and the keys owned.
