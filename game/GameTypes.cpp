@@ -34,6 +34,9 @@
 #include "game/Scripts/MainGame/MagnetController.h"
 #include "game/Scripts/MainGame/MessageBonusFirst.h"
 #include "game/Scripts/MainGame/MessageBuyKeys.h"
+#include "game/Scripts/MainGame/MissionsController.h"
+#include "game/Scripts/MainGame/ChallengeController.h"
+#include "game/Scripts/MainGame/ShowWithObjects.h"
 #include "game/Scripts/MainGame/MessagePauseGame.h"
 #include "game/Scripts/MainGame/MessageSaveMe.h"
 #include "game/Scripts/MainGame/MessageTimeCount.h"
@@ -60,12 +63,28 @@
 #include "game/Scripts/Generals/LoadController.h"
 #include "game/Scripts/OtherPage/ListCharacterUse.h"
 #include "game/Scripts/OtherPage/ListResourcesGame.h"
+#include "game/Scripts/OtherPage/LoadListEnemy.h"
+#include "game/Scripts/Generals/GetCountryPlayer.h"
 #include "game/Scripts/OtherPage/LoadDataGame.h"
 #include "game/Scripts/OtherPage/LoadNextScene.h"
 #include "game/Scripts/OtherPage/ItemBonusInformation.h"
+#include "game/Scripts/OtherPage/AddChangeMesh.h"
+#include "game/Scripts/OtherPage/ChangeImageClick.h"
+#include "game/Scripts/OtherPage/ChangeMeshHoverboard.h"
+#include "game/Scripts/OtherPage/CheckUseSkis.h"
 #include "game/Scripts/OtherPage/PageAchievement.h"
+#include "game/Scripts/OtherPage/PageConstructHero.h"
+#include "game/Scripts/OtherPage/RotateZModels.h"
 #include "game/Scripts/OtherPage/PageHighScore.h"
 #include "game/Scripts/OtherPage/PageOpenMysteryBox.h"
+#include "game/Scripts/OtherPage/PageShopItems.h"
+#include "game/Scripts/OtherPage/BuyItemController.h"
+#include "game/Scripts/OtherPage/ButtonBuyItem.h"
+#include "game/Scripts/OtherPage/UpgradesController.h"
+#include "game/Scripts/OtherPage/ButtonUpgradesItem.h"
+#include "game/Scripts/OtherPage/ButtonDownItem.h"
+#include "game/Scripts/OtherPage/CooldownKey.h"
+#include "game/Scripts/OtherPage/CooldownSkis.h"
 #include "game/_Scripts/LoadingScreenManager.h"
 
 namespace velmora {
@@ -91,6 +110,8 @@ void RegisterGameTypes() {
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
   TypeRegistry::Register<ListResourcesGame>("ListResourcesGame");
+  TypeRegistry::Register<LoadListEnemy>("LoadListEnemy");
+  TypeRegistry::Register<GetCountryPlayer>("GetCountryPlayer");
   TypeRegistry::Register<ListCharacterUse>("ListCharacterUse");
   TypeRegistry::Register<LoadController>("LoadController");
   TypeRegistry::Register<RunEffectPanel>("RunEffectPanel");
@@ -118,8 +139,23 @@ void RegisterGameTypes() {
   TypeRegistry::Register<SkisController>("SkisController");
   TypeRegistry::Register<PageMainGame>("PageMainGame");
   TypeRegistry::Register<PageAchievement>("PageAchievement");
+  TypeRegistry::Register<PageConstructHero>("PageConstructHero");
+  TypeRegistry::Register<ChangeImageClick>("ChangeImageClick");
+  TypeRegistry::Register<RotateZModels>("RotateZModels");
+  TypeRegistry::Register<ChangeMeshHoverboard>("ChangeMeshHoverboard");
+  TypeRegistry::Register<AddChangeMesh>("AddChangeMesh");
+  TypeRegistry::Register<CheckUseSkis>("CheckUseSkis");
   TypeRegistry::Register<PageHighScore>("PageHighScore");
   TypeRegistry::Register<PageOpenMysteryBox>("PageOpenMysteryBox");
+  TypeRegistry::Register<PageShopItems>("PageShopItems");
+  TypeRegistry::Register<BuyItemController>("BuyItemController");
+  TypeRegistry::Register<ButtonBuyItem>("ButtonBuyItem");
+  TypeRegistry::Register<UpgradesController>("UpgradesController");
+  TypeRegistry::Register<ButtonUpgradesItem>("ButtonUpgradesItem");
+  TypeRegistry::Register<ButtonDownItem>("ButtonDownItem");
+  TypeRegistry::Register<CooldownReward>("CooldownReward");
+  TypeRegistry::Register<CooldownKey, CooldownReward>("CooldownKey");
+  TypeRegistry::Register<CooldownSkis, CooldownReward>("CooldownSkis");
   TypeRegistry::Register<ItemBonusInformation>("ItemBonusInformation");
   TypeRegistry::Register<PanelShowUseItem>("PanelShowUseItem");
   TypeRegistry::Register<ButtonItemBuy>("ButtonItemBuy");
@@ -141,6 +177,9 @@ void RegisterGameTypes() {
   TypeRegistry::Register<EffectUpScore>("EffectUpScore");
   TypeRegistry::Register<MessageSaveMe>("MessageSaveMe");
   TypeRegistry::Register<MessageBuyKeys>("MessageBuyKeys");
+  TypeRegistry::Register<MissionsController>("MissionsController");
+  TypeRegistry::Register<ChallengeController>("ChallengeController");
+  TypeRegistry::Register<ShowWithObjects>("ShowWithObjects");
   TypeRegistry::Register<MessageBonusFirst>("MessageBonusFirst");
   TypeRegistry::Register<MessagePauseGame>("MessagePauseGame");
   TypeRegistry::Register<MessageTimeCount>("MessageTimeCount");

@@ -1,5 +1,16 @@
 #include "game/Scripts/Generals/GetCountryPlayer.h"
 
+#include <charconv>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/LocationService.h"
+#include "engine/platform/Settings.h"
+#include "engine/platform/WebRequest.h"
+#include "game/Scripts/Generals/SaveLoadData.h"
+
 namespace velmora {
 
 const std::map<std::string, std::string, std::less<>> GetCountryPlayer::COUTRY_CODES = {
@@ -52,6 +63,97 @@ std::string GetCountryPlayer::ToCountryCode(const std::string& systemLanguage) {
   auto found = COUTRY_CODES.find(systemLanguage);
   if (found == COUTRY_CODES.end()) found = COUTRY_CODES.find("unknown");
   return found->second;
+}
+
+namespace {
+
+// How long the location service may take to start, in one-second waits.
+constexpr int kLocationWaits = 20;
+
+std::string General7(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  return ec == std::errc() ? std::string(buf, end) : "0";
+}
+
+}  // namespace
+
+void GetCountryPlayer::Reflect(TypeBuilder<GetCountryPlayer>& t) {
+  t.Field<&GetCountryPlayer::nameVarCodeCountry>("nameVarCodeCountry");
+}
+
+void GetCountryPlayer::Start() {
+  std::string saved = SaveLoadData::LoadData(nameVarCodeCountry, true);
+  if (saved.empty() || saved == "Null")
+    SaveLoadData::SaveData(nameVarCodeCountry, ToCountryCode(Device::SystemLanguage()), true);
+  if (LocationService::isEnabledByUser()) StartCoroutine(getGeographicalCoordinatesRoutine());
+}
+
+std::string GetCountryPlayer::GeocodeAddress(const std::string& host, float latitude, float longitude) {
+  return host + "/maps/api/geocode/xml?latlng=" + General7(latitude) + "," + General7(longitude) + "&sensor=true";
+}
+
+Routine GetCountryPlayer::getGeographicalCoordinatesRoutine() {
+  LocationService::Start();
+  int maxWait = kLocationWaits;
+  while (LocationService::status() == LocationServiceStatus::Initializing && maxWait > 0) {
+    co_await WaitForSeconds{1};
+    --maxWait;
+  }
+  if (LocationService::status() == LocationServiceStatus::Initializing) {
+    LocationService::Stop();
+    co_return;
+  }
+  if (LocationService::status() == LocationServiceStatus::Failed) {
+    LocationService::Stop();
+    co_return;
+  }
+  LocationInfo where = LocationService::lastData();
+  LocationService::Stop();
+  std::string address =
+      GeocodeAddress(Settings::Get("geocode_host", "https://maps.googleapis.com"), where.latitude, where.longitude);
+  LogInfo("country lookup: " + address);
+  // A key, when the operator's geocoder wants one, is sent but never logged.
+  std::string key = Settings::Get("geocode_key", "");
+  auto request = WebRequest::Get(key.empty() ? address : address + "&key=" + WebRequest::Escape(key));
+  WaitUntil answered{[request] { return request->isDone(); }};
+  co_await std::move(answered);
+  if (!request->error().empty()) co_return;
+  std::string code;
+  if (CountryFromGeocode(request->text(), code)) SaveLoadData::SaveData(nameVarCodeCountry, code, true);
+}
+
+bool GetCountryPlayer::CountryFromGeocode(const std::string& reply, std::string& code) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(reply.data(), reply.size())) return false;
+  auto named = [](const char* name) {
+    return [name](pugi::xml_node n) { return n.type() == pugi::node_element && std::string(n.name()) == name; };
+  };
+  pugi::xml_node status = doc.find_node(named("status"));
+  if (!status || std::string(status.child_value()) != "OK") return false;
+  pugi::xml_node result = doc.find_node(named("result"));
+  if (!result) return false;
+  // The short name carries over from one component to the next; only the
+  // country mark starts afresh for each.
+  std::string shortName;
+  bool haveShortName = false;
+  bool marked = false;
+  for (pugi::xml_node component : result.children("address_component")) {
+    marked = false;
+    for (pugi::xml_node field : component.children()) {
+      std::string name = field.name();
+      if (name == "short_name") {
+        shortName = field.child_value();
+        haveShortName = true;
+      } else if (name == "type" && std::string(field.child_value()) == "country") {
+        marked = true;
+      }
+    }
+    if (marked) break;
+  }
+  if (!marked || !haveShortName) return false;
+  code = shortName;
+  return true;
 }
 
 }  // namespace velmora

@@ -1,19 +1,27 @@
-// Turns the system language the platform reports into the two-letter code the
-// game uses for it. The same code picks the interface language at start-up
-// (when it is one of AllLanguages::listLangShort) and stands as the player's
-// country on the score server until location-based detection finds a better
-// one, which is why the codes are country-style and not language codes.
+// The player's country for the score server. At once from the system
+// language through COUTRY_CODES, saved under nameVarCodeCountry only while no
+// code is saved; then, when the player allows the location service, from the
+// device's position through a reverse-geocoding request, whose answer
+// replaces whatever code was saved. Acts once, when its object starts.
+//
+// ToCountryCode also picks the interface language at start-up (when the
+// code is one of AllLanguages::listLangShort), which is why the codes are
+// country-style and not language codes.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
 
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeRegistry.h"
+
 namespace velmora {
 
-class GetCountryPlayer {
+class GetCountryPlayer : public Component {
  public:
-  GetCountryPlayer() = delete;
+  std::string nameVarCodeCountry = "CodeCountry";
 
   // System language, as the English name the platform reports ("English",
   // "Chinese (simplified)", "unknown"), to code. Several codes are not the ISO
@@ -24,6 +32,21 @@ class GetCountryPlayer {
   // The code of systemLanguage, or the code of "unknown" ("Null") for a
   // language without an entry, such as "Hindi".
   static std::string ToCountryCode(const std::string& systemLanguage);
+
+  static void Reflect(TypeBuilder<GetCountryPlayer>& t);
+  void Start() override;
+
+  // Waits for the location service, asks the geocoder for the country at
+  // its position and saves the answer.
+  Routine getGeographicalCoordinatesRoutine();
+
+  // The geocoding request for a position: the host (setting
+  // `geocode_host`), "/maps/api/geocode/xml?latlng=LAT,LON&sensor=true",
+  // the numbers with at most 7 significant digits.
+  static std::string GeocodeAddress(const std::string& host, float latitude, float longitude);
+  // The country's short name in a geocoding reply; false for a reply that
+  // is no XML, has a status other than "OK" or carries no country.
+  static bool CountryFromGeocode(const std::string& reply, std::string& code);
 };
 
 }  // namespace velmora

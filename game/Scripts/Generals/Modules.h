@@ -279,6 +279,8 @@ class Modules {
   static GameObject* GetChildObject(GameObject* obj, const std::string& name);
   static void SetLayer(GameObject* parent, const std::string& layerName, bool includeChildren);
   static void CheckShowAds();
+  // Grants the free reward named by itemBonusViewAds ("Skis" or "Key").
+  static void RewardKeysSkis();
 
   // Run operations: back to the menu's run values, revive, thresholds.
   static void ResetGame();
@@ -327,6 +329,12 @@ class Modules {
   // Enables a video-share button when a recorded clip can be shared.
   static void SetStatusButShareVideo(GameObject* objButton);
   static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus, Vector3 pointShow);
+  // The accepted mission and challenge read into this run's counters, and
+  // their in-run panels (ModulesMissions.cpp).
+  static void ResetMissions();
+  static void ResetChallenge();
+  static void UpdateValueMissions();
+  static void UpdateValueChallenge();
 
   // ---- saved data (writers: one per field group, each flushes the store)
   static void LoadDataSave();

@@ -41,6 +41,8 @@ void Modules::ResetGame() {
   allowUseHoverbike = true;
   distanceEnemy = 1;
   statusGame = StatusGame::menu;
+  ResetMissions();
+  ResetChallenge();
   startBonusRoad = false;
   timePlayer = 0;
   coinPlayer = 0;

@@ -254,6 +254,7 @@ void HeroController::CountMissionItem() {
     Modules::BonusMissionsChallenge(Modules::indexBonusMissions, "", Modules::totalBonusMissions, {0, 0, 0});
     TraceHero("missionDone");
   } else if (!Modules::dataMissionsUse.empty()) {
+    Modules::UpdateValueMissions();
     if (GameObject* panel = Modules::panelMissions.Get()) panel->SetActive(true);
   }
 }
@@ -272,6 +273,7 @@ void HeroController::CountChallengeLetter() {
     Modules::BonusMissionsChallenge(Modules::indexBonusChallenge, "", Modules::totalBonusChallenge, {0, 0, 0});
     TraceHero("challengeDone");
   } else if (!Modules::dataChallengeUse.empty()) {
+    Modules::UpdateValueChallenge();
     if (GameObject* panel = Modules::panelChallenge.Get()) panel->SetActive(true);
     Invoke("AudoHideChallenge", 2);
   }

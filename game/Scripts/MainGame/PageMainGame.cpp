@@ -60,6 +60,10 @@ T* FindInScene() {
 
 PageMainGame* PageMainGame::Instance() { return instance; }
 
+void PageMainGame::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
 void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
 #define F(x) t.Field<&PageMainGame::x>(#x);
   F(containMainGame) F(containHeroConstruct) F(containAchievement) F(containShopItem) F(containHighScore)
@@ -87,7 +91,7 @@ void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
   M(ButtonHeroClick) M(ButtonShopClick) M(ButtonOnlineClick) M(ButtonSkisMenuClick) M(ButtonKeyMenuClick)
   M(ButtonMissionsClick) M(ButtonChallengeClick) M(ButtonSettingClick) M(ButtonPauseGameClick)
   M(ButtonRateClick) M(ButtonPlayClick) M(ShowMissionsChallenge) M(CreateButtonItemBuys)
-  M(ReCreateButtonItemBuys)
+  M(ReCreateButtonItemBuys) M(CheckAvatarEnemy) M(UpdateAvatarEnemy)
   M(ButtonShareClick) M(ButtonInviteClick)
 #undef M
 }
@@ -295,6 +299,7 @@ void PageMainGame::UpdateRunStart() {
   if (GameObject* b = buttonPause.Get()) b->SendMessage(Modules::startViewOnline ? "Disable" : "Enable");
   SendMessage("CreateButtonItemBuys");
   SetupCharacterPlay();
+  Invoke("CheckAvatarEnemy", 1);
   Show(panelMissions, false);
   Show(panelChallenge, false);
   if (Modules::gameGuide != "YES") {
@@ -322,8 +327,12 @@ void PageMainGame::SetupCharacterPlay() {
 }
 
 void PageMainGame::ShowMissionsChallenge() {
-  if (!Modules::dataMissionsUse.empty()) Show(panelMissions, true);
+  if (!Modules::dataMissionsUse.empty()) {
+    Modules::UpdateValueMissions();
+    Show(panelMissions, true);
+  }
   if (!Modules::dataChallengeUse.empty()) {
+    Modules::UpdateValueChallenge();
     Show(panelChallenge, true);
     Invoke("AudoHideChallenge", 2);
   }

@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace velmora {
@@ -72,6 +73,7 @@ class PageMainGame : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   void ResetGame();
   void CreateCharacters();
@@ -89,6 +91,11 @@ class PageMainGame : public Component {
   void UpdateNewTotalKey();
   bool CheckNoMessageShow() const;
   void ChangeAllLanguage();
+
+  // The rival panel of a run (PageMainGameRivals.cpp).
+  void CheckAvatarEnemy();
+  void UpdateAvatarEnemy();
+  Routine LoadImage(std::string url);
 
   // Run-start item buttons (PageMainGameItems.cpp).
   void CreateButtonItemBuys();

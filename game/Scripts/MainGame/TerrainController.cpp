@@ -7,8 +7,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/CreatePoolTerrains.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/Generals/UpperCase.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
 
@@ -35,6 +40,17 @@ std::vector<std::string> Split(const std::string& s) {
 
 TerrainInformation* Info(GameObject* g) { return g ? g->GetComponent<TerrainInformation>() : nullptr; }
 float Z(GameObject* g) { return g->transform()->position().z; }
+
+template <class T>
+T* ChildOf(GameObject* parent, const char* name) {
+  GameObject* c = parent ? Modules::GetChildObject(parent, name) : nullptr;
+  return c ? c->GetComponent<T>() : nullptr;
+}
+
+// Ghosts and avatar downloads are at least this far apart, seconds.
+constexpr float kRivalThrottle = 0.2f;
+// How long a ghost lives, seconds.
+constexpr float kGhostLife = 1;
 
 }  // namespace
 
@@ -297,6 +313,8 @@ void TerrainController::LateUpdate() {
 
   if (Modules::gameGuide == "YES" || runFront < 0) return;
   Modules::scorePlayer += d * pointBySpeed * float(Modules::xPointPlayer);
+  if (Modules::textScorePlay) Modules::textScorePlay->text = ScoreText(Modules::scorePlayer);
+  UpdateRivalStep();
 }
 
 void TerrainController::GetListCodeTerrainNow() {
@@ -335,6 +353,70 @@ Vector4 TerrainController::GetPointRunTerrain() {
   if (listShowTerrain.empty()) return {float(s), float(b), 0, h};
   GetListCodeTerrainNow();
   return {float(s), float(b), Z(listShowTerrain[0].Get()), h};
+}
+
+// ---------------------------------------------------------------- rivals
+
+void TerrainController::UpdateRivalStep() {
+  GameObject* panel = Modules::panelHighScoreNow.Get();
+  if (!panel || !panel->activeSelf()) return;
+  Image* avatar = ChildOf<Image>(panel, "Avatar");
+  Text* name = ChildOf<Text>(panel, "TextHighScore");
+  const float target = Modules::totalScoreNow;
+  if (Modules::scorePlayer >= target) {
+    Ref<Sprite> shown = avatar ? avatar->sprite : Ref<Sprite>();
+    if (Modules::fbNameEnemy.empty()) {
+      // The player's own best: the new-best moment.
+      CreateEffectAvatar(shown, AllLanguages::Get(AllLanguages::playHighScore, Modules::indexLanguage));
+      panel->SetActive(false);
+      return;
+    }
+    CreateEffectAvatar(shown, name ? name->text : std::string());
+    const size_t n = Modules::fbNameEnemy.size();
+    if (n > 1) {
+      if (avatar) avatar->sprite = Modules::iconAvatarNull;
+      StartCoroutine(LoadImage(Modules::fbAvatarEnemy[n - 2]));
+      if (name) name->text = UpperCase(Modules::fbNameEnemy[n - 2]);
+      Modules::totalScoreNow = Modules::fbHighScore[n - 2];
+    } else {
+      panel->SetActive(false);
+    }
+    Modules::fbNameEnemy.pop_back();
+    Modules::fbHighScore.pop_back();
+    Modules::fbAvatarEnemy.pop_back();
+    return;
+  }
+  if (Text* missing = Modules::textHighScore.Get())
+    missing->text = std::to_string(Mathf::RoundToInt(target - Modules::scorePlayer));
+}
+
+void TerrainController::CreateEffectAvatar(Ref<Sprite> newSprite, const std::string& newName) {
+  if (Time::time() - oldTimeEffect < kRivalThrottle) return;
+  oldTimeEffect = Time::time();
+  GameObject* templ = effectAvatar.Get();
+  GameObject* contain = containEffectAvatar.Get();
+  if (!templ || !contain) return;
+  GameObject* ghost = Instantiate(templ, contain->transform());
+  if (Image* a = ChildOf<Image>(ghost, "Avatar")) a->sprite = newSprite;
+  if (Text* t = ChildOf<Text>(ghost, "TextHighScore")) {
+    t->text = newName;
+    t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
+  }
+  Destroy(ghost, kGhostLife);
+}
+
+Routine TerrainController::LoadImage(std::string url) {
+  if (Time::time() - oldTimeLoad < kRivalThrottle) co_return;
+  oldTimeLoad = Time::time();
+  // Named, not temporaries: GCC 12 mishandles a lambda inside a co_await
+  // expression.
+  std::function<void(Ref<Sprite>)> use = [url](Ref<Sprite> sprite) {
+    // Only the rival still shown gets the picture.
+    if (Modules::fbAvatarEnemy.empty() || Modules::fbAvatarEnemy.back() != url) return;
+    if (Image* a = ChildOf<Image>(Modules::panelHighScoreNow.Get(), "Avatar")) a->sprite = sprite;
+  };
+  Routine load = ScoreProtocol::LoadAvatar(url, std::move(use));
+  co_await std::move(load);
 }
 
 }  // namespace velmora

@@ -2,8 +2,9 @@
 // along z, moved towards the hero every frame at the game speed. Recycles
 // the piece behind, lays the next one ahead (following the scene's code
 // sequence, with random alternates), rebuilds the row when the run changes
-// scene, raises the game speed, counts the distance score and keeps the
-// resume point where the last run ended.
+// scene, raises the game speed, counts the distance score, moves the rival
+// panel on as rivals are passed and keeps the resume point where the last
+// run ended.
 #pragma once
 
 #include <string>
@@ -11,11 +12,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace velmora {
 
 class CreatePoolTerrains;
+class Sprite;
 class TerrainInformation;
 
 class TerrainController : public Component {
@@ -64,6 +67,13 @@ class TerrainController : public Component {
   Vector4 GetPointRunTerrain();
   void GetListCodeTerrainNow();
 
+  // The rival ghost: a copy of effectAvatar with the passed rival's
+  // picture and name, gone after 1 s; at most one per 0.2 s.
+  void CreateEffectAvatar(Ref<Sprite> newSprite, const std::string& newName);
+  // The next rival's picture into the rival panel; no download starts
+  // within 0.2 s of the previous one.
+  Routine LoadImage(std::string url);
+
   // The chain of the main scene, if there is one.
   static TerrainController* Instance();
   // The farthest piece of the row (sky items are laid on it), or none.
@@ -76,6 +86,7 @@ class TerrainController : public Component {
   int SceneLength(int scene) const;
   void ClearRow();
   bool IsNormalScene(int scene) const;
+  void UpdateRivalStep();
 };
 
 }  // namespace velmora

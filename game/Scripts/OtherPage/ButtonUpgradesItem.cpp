@@ -1,0 +1,95 @@
+#include "game/Scripts/OtherPage/ButtonUpgradesItem.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Text.h"
+#include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/OtherPage/ButtonBuyItem.h"
+#include "game/Scripts/OtherPage/UpgradesController.h"
+
+namespace velmora {
+
+void ButtonUpgradesItem::Reflect(TypeBuilder<ButtonUpgradesItem>& t) {
+  t.Field<&ButtonUpgradesItem::codeItem>("codeItem");
+  t.Field<&ButtonUpgradesItem::progressBox>("progressBox");
+  t.Field<&ButtonUpgradesItem::textCost>("textCost");
+  t.Field<&ButtonUpgradesItem::textNote>("textNote");
+  t.Field<&ButtonUpgradesItem::textCoin>("textCoin");
+  t.Field<&ButtonUpgradesItem::colorError>("colorError");
+  t.Field<&ButtonUpgradesItem::originColorNote>("originColorNote");
+  t.Method<&ButtonUpgradesItem::ButtonClick>("ButtonClick");
+  t.Method<&ButtonUpgradesItem::ReturnValueTotal>("ReturnValueTotal");
+}
+
+void ButtonUpgradesItem::Start() {
+  if (Text* note = textNote.Get()) originColorNote = note->color;
+}
+
+void ButtonUpgradesItem::Update() {
+  int look = CanBuy() ? 1 : 0;
+  if (look == lookShown_) return;
+  lookShown_ = look;
+  ButtonBuyItem::ShowBuyLook(gameObject(), look == 1);
+}
+
+// A page closed while a note shows an error opens again with the count.
+void ButtonUpgradesItem::OnDisable() {
+  if (!IsInvoking("ReturnValueTotal")) return;
+  CancelInvoke("ReturnValueTotal");
+  ReturnValueTotal();
+}
+
+bool ButtonUpgradesItem::CanBuy() const {
+  const Text* cost = textCost.Get();
+  const int* level = UpgradesController::LevelOf(codeItem);
+  return cost && level && Modules::totalCoin >= Modules::IntParseFast(cost->text) && *level < Modules::maxLevelItem;
+}
+
+void ButtonUpgradesItem::ButtonClick() {
+  if (Text* note = textNote.Get()) note->font = AllLanguages::Get(AllLanguages::listFontLangB, Modules::indexLanguage);
+  Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
+  Text* cost = textCost.Get();
+  int* level = UpgradesController::LevelOf(codeItem);
+  if (!cost || !level) return;
+  int price = Modules::IntParseFast(cost->text);
+  if (Modules::totalCoin < price) {
+    ShowError(AllLanguages::shopNotEnough);
+    return;
+  }
+  if (*level >= Modules::maxLevelItem) {
+    ShowError(AllLanguages::shopMaxLevel);
+    return;
+  }
+  *level += 1;
+  Modules::totalCoin -= price;
+  Modules::SaveCoin();
+  ButtonBuyItem::ShowCoins(textCoin.Get());
+  UpgradesController::SaveLevel(codeItem);
+  // The row's controller sits two levels up: row / elements / this button.
+  Transform* up = transform()->parent() ? transform()->parent()->parent() : nullptr;
+  if (auto* row = up ? up->gameObject()->GetComponent<UpgradesController>() : nullptr) row->LoadDataNow();
+}
+
+void ButtonUpgradesItem::ShowError(const std::vector<std::string>& phrase) {
+  if (GameObject* bar = progressBox.Get()) bar->SetActive(false);
+  if (Text* note = textNote.Get()) {
+    note->gameObject()->SetActive(true);
+    note->text = AllLanguages::Get(phrase, Modules::indexLanguage);
+    note->color = colorError;
+  }
+  CancelInvoke("ReturnValueTotal");
+  Invoke("ReturnValueTotal", 1);
+}
+
+void ButtonUpgradesItem::ReturnValueTotal() {
+  if (GameObject* bar = progressBox.Get()) bar->SetActive(true);
+  if (Text* note = textNote.Get()) {
+    note->gameObject()->SetActive(false);
+    note->text.clear();
+    note->color = originColorNote;
+  }
+}
+
+}  // namespace velmora
