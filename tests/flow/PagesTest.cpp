@@ -239,10 +239,11 @@ TEST_F(PagesTest, TablesComeFromOneOrThirtyRowsAndTheNextFetchReplacesThem) {
   EXPECT_EQ(one->parentObject(), results->parentListCountry.Get());
   EXPECT_FALSE(results->panelLoadingC->activeSelf());
 
+  Ref<GameObject> first(one);  // reads as none once the list is destroyed
   results->BuildTable(PageAchievement::Table::country, Ranking(30, "P"));
   Frames(1);
-  EXPECT_FALSE(one == results->panelTopCountry.Get());
-  EXPECT_FALSE(Ref<GameObject>(one)) << "the first list is gone";
+  EXPECT_FALSE(first == results->panelTopCountry);
+  EXPECT_FALSE(first) << "the first list is gone";
   GameObject* thirty = results->panelTopCountry.Get();
   ASSERT_EQ(Modules::GetChildObject(thirty, "Content")->childCount(), 30);
   for (int i = 0; i < 30; ++i) {
