@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/ui/UIContent.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/ContentLoader.h"
@@ -33,6 +34,8 @@ class HeroContentTest : public HeroTest {
     std::string error;
     ASSERT_TRUE(RenderContent::LoadDirectory(kContent + "/render/heroes", error)) << error;
     ASSERT_TRUE(AnimationLibrary::LoadDirectory(kContent + "/anim", error)) << error;
+    // The heroes' shop badges are interface icons.
+    ASSERT_TRUE(UIContent::LoadIcons(kContent + "/icons", error)) << error;
     ASSERT_TRUE(ContentLoader::LoadTemplates(kContent + "/templates/heroes", error)) << error;
   }
   void TearDown() override {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/UIContent.h"
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/ContentLoader.h"
@@ -67,6 +68,8 @@ class HeroScenarioTest : public HeroTest {
     std::string error;
     ASSERT_TRUE(RenderContent::LoadDirectory(kContent + "/render/heroes", error)) << error;
     ASSERT_TRUE(AnimationLibrary::LoadDirectory(kContent + "/anim", error)) << error;
+    // The heroes' shop badges are interface icons.
+    ASSERT_TRUE(UIContent::LoadIcons(kContent + "/icons", error)) << error;
     ASSERT_TRUE(ContentLoader::LoadTemplates(kContent + "/templates/heroes", error)) << error;
     tracePath = (std::filesystem::temp_directory_path() / ("hero-scenario-" + std::to_string(::getpid()) + ".jsonl"))
                     .string();

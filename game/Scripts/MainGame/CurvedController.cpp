@@ -23,11 +23,9 @@ void CurvedController::Reflect(TypeBuilder<CurvedController>& t) {
 }
 
 void CurvedController::Start() {
-  if (Modules::curvedWorld == 0) {
-    gameObject()->SetActive(false);
-    return;
-  }
+  // Found first: the settings may switch the world's bend back on later.
   myCurved = GetComponent<CurvedWorldController>();
+  if (Modules::curvedWorld == 0) gameObject()->SetActive(false);
 }
 
 // One drift step of a bend amount between its limits: a new pace is drawn
