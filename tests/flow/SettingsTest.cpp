@@ -2,6 +2,7 @@
 // invite boxes, in the real main scene: every setting is saved and takes
 // effect at once, a new language redraws the open screens, and the back key
 // closes the box on top.
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -261,8 +262,11 @@ TEST_F(SettingsTest, TheBackKeyClosesOnlyTheBoxOnTop) {
 
   Modules::coinMaxInvite = 5000;
   Modules::listHeroUnlock = {"001"};
-  for (auto open : {&PageMainGame::ButtonRateClick, &PageMainGame::ButtonShareClick, &PageMainGame::ButtonInviteClick}) {
-    (page->*open)();
+  PageMainGame* main = page;
+  const std::function<void()> openers[] = {[main] { main->ButtonRateClick(); }, [main] { main->ButtonShareClick(); },
+                                           [main] { main->ButtonInviteClick(); }};
+  for (const auto& open : openers) {
+    open();
     Seconds(0.4f);
     PressBack();
     EXPECT_TRUE(page->CheckNoMessageShow()) << "the box closed and the same key opened no other";
