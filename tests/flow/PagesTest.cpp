@@ -20,6 +20,7 @@
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "game/Scripts/MainGame/HeroController.h"
+#include "game/Scripts/MainGame/CameraController.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/OtherPage/ItemBonusInformation.h"
 #include "game/Scripts/OtherPage/PageAchievement.h"
@@ -185,6 +186,12 @@ TEST_F(PagesTest, PlayOnTheResultsStartsTheNextRun) {
   EXPECT_FALSE(Shown(Modules::containAchievement));
   Seconds(3);
   EXPECT_EQ(Modules::statusGame, StatusGame::play) << "the next run began without a tap";
+  // The menu was rebuilt more than once before this run (every test starts
+  // on a fresh menu): the camera still hands over to following the hero.
+  CameraController* camera = CameraController::Main();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_TRUE(camera->mesStartFollow);
+  EXPECT_EQ(camera->objectFollow.Get(), Modules::mainCharacter.Get());
 }
 
 TEST_F(PagesTest, FromTheMenuTheTotalsShowAndTheRankingsArriveAfterThePost) {

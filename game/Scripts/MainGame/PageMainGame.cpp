@@ -238,6 +238,9 @@ void PageMainGame::ClickPlayGame(bool playAudio) {
   // run starts at once rather than never.
   auto* a = GetComponent<Animator>();
   if (a && a->controller && a->enabled()) {
+    // A menu reset made while the menu pose was already showing left its
+    // trigger waiting; it must not pull the camera back once the run starts.
+    a->ResetTrigger("TriReset");
     a->SetTrigger("TriPlay");
   } else {
     StartMainGame();
