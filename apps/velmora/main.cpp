@@ -75,7 +75,8 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
     }
     RenderSystem::RenderFrame(size.width, size.height);
     for (Shot& s : shots)
-      if (!s.done && Time::timeAsDouble() >= s.time) {
+      // Run time, as --seconds and scripts count it, so a paused game can be shot too.
+      if (!s.done && Time::unscaledTimeAsDouble() >= s.time) {
         s.done = true;
         if (!RenderSystem::SaveScreenshot(s.path, error)) std::fprintf(stderr, "velmora: %s\n", error.c_str());
       }
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Velmora, a three-lane endless runner"};
   app.add_flag("--headless", o.headless, "Run with no window and no sound device, at a fixed frame time");
   app.add_option("--window", windowSize, "Window size in pixels, WIDTHxHEIGHT (default: the last size, else 540x900)");
-  app.add_option("--screenshot", shotTexts, "Save the frame at game time T to PATH.png (T:PATH.png; repeatable)");
+  app.add_option("--screenshot", shotTexts, "Save the frame at run time T (seconds) to PATH.png (T:PATH.png; repeatable)");
   app.add_option("--data-dir", o.dataDir, "Keep all saved data in DIR (default: the user data directory)");
   app.add_option("--content-dir", o.contentDir, "Read the game's data files from DIR");
   app.add_option("--seed", o.seed, "Seed of the game's random generator")->each([&](const std::string&) {
