@@ -5,9 +5,11 @@
 //
 //   bench_render [frames] [--shot DIR] [--size WxH]
 //
-// Prints JSON lines: median and 95th-percentile frame time and draw calls
-// per frame at 540 x 900 and 1080 x 1920, and the time from launch to the
-// first frame. Needs a display; without DISPLAY it starts its own Xvfb.
+// Prints JSON lines: median and 95th-percentile frame time, processor time
+// per frame (all threads) and draw calls per frame at 540 x 900 and
+// 1080 x 1920, and the time from launch to the first frame. Needs a display; without DISPLAY it starts its own Xvfb.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -249,8 +251,17 @@ void DrawHud(int w, int h) {
   ui.DrawQuad(timer);
 }
 
+// Processor time of the whole process (this thread and the driver's
+// raster threads), in milliseconds.
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 struct Result {
-  double median = 0, p95 = 0, drawCalls = 0, objects = 0, culled = 0;
+  double median = 0, p95 = 0, drawCalls = 0, objects = 0, culled = 0, cpu = 0;
 };
 
 Result Run(int width, int height, int frames, const std::string& shotDir, bool reportLaunch) {
@@ -271,6 +282,7 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
   Track track = BuildScene();
   std::vector<double> times;
   std::vector<int> calls;
+  double cpuStart = 0;
   for (int f = 0; f < frames + 10; ++f) {
     auto t0 = Clock::now();
     window.PollEvents();
@@ -283,9 +295,9 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
     RenderSystem::RenderFrame(s.width, s.height);
     auto ts = Clock::now();
     if (std::getenv("BENCH_SPLIT") && f % 50 == 0)
-      std::fprintf(stderr, "update %.2f ms, render calls %.2f ms\n",
+      std::fprintf(stderr, "update %.2f ms, render calls %.2f ms, %d triangles\n",
                    std::chrono::duration<double, std::milli>(tr - t0).count(),
-                   std::chrono::duration<double, std::milli>(ts - tr).count());
+                   std::chrono::duration<double, std::milli>(ts - tr).count(), RenderSystem::Stats().triangles);
     if (f == 30 && !shotDir.empty()) {
       std::string path = shotDir + "/bench-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
       if (!RenderSystem::SaveScreenshot(path, error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
@@ -294,12 +306,14 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
     auto t1 = Clock::now();
     if (f == 0 && reportLaunch)
       Json("render_launch_to_first_frame", std::chrono::duration<double, std::milli>(t1 - launch).count(), "ms");
+    if (f == 9) cpuStart = CpuMs();
     if (f >= 10) {  // the first frames upload meshes and warm the driver
       times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       calls.push_back(RenderSystem::Stats().drawCalls);
     }
   }
   Result r;
+  r.cpu = (CpuMs() - cpuStart) / double(frames);
   r.objects = RenderSystem::Stats().objects;
   r.culled = RenderSystem::Stats().culled;
   std::sort(times.begin(), times.end());
@@ -352,6 +366,9 @@ int main(int argc, char** argv) {
     Json("render_frame_median_" + tag, r.median, "ms");
     Json("render_frame_p95_" + tag, r.p95, "ms");
     Json("render_draw_calls_" + tag, r.drawCalls, "calls/frame");
+    // All threads together: less disturbed than the frame time when other
+    // work shares the machine, and what a frame costs in processor time.
+    Json("render_frame_cpu_" + tag, r.cpu, "ms");
     Json("render_objects_drawn_" + tag, r.objects, "objects/frame");
     Json("render_objects_culled_" + tag, r.culled, "objects/frame");
   }

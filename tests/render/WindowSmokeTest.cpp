@@ -337,6 +337,78 @@ TEST_F(WindowSmokeTest, SkyTurnsWithItsRotationAndTheEffectsLevelThinsWhatIsDraw
   EXPECT_EQ(ps->particleCount(), 40);  // the simulation itself is untouched
 }
 
+TEST_F(WindowSmokeTest, SkyMatchesItsGradientAndFollowsAChangeOfColours) {
+  Camera* cam = TrackCamera();
+  cam->clearFlags = CameraClearFlags::Skybox;
+  cam->transform()->SetPosition({0, 2, 0});
+  cam->transform()->SetEulerAngles({-10, 0, 0});  // looking 10 degrees up
+  auto sky = std::make_unique<Material>("Sky");
+  Color horizon{0.7f, 0.8f, 0.9f, 1};
+  sky->SetColor("_TopColor", {0.1f, 0.3f, 0.9f, 1});
+  sky->SetColor("_HorizonColor", horizon);
+  Material* skyMat = Assets::Add<Material>("Sky", std::move(sky));
+  RenderSettings::skybox = skyMat;
+
+  // Down the middle column, a row's view ray rises 10 degrees plus its
+  // angle in the field of view; above the clouds the sky is
+  // mix(horizon, top, elevation^0.6), elevation being the ray's height.
+  auto expected = [&](const Texture2D& f, int row, Color top) {
+    float ndcY = 1 - (float(row) + 0.5f) * 2 / float(f.height());
+    float rise = 10 * Mathf::Deg2Rad + std::atan(ndcY * std::tan(30 * Mathf::Deg2Rad));
+    return Color::Lerp(horizon, top, std::pow(std::sin(rise), 0.6f));
+  };
+  auto check = [&](Color top) {
+    Texture2D f;
+    Frame(f);
+    for (int row : {2, f.height() / 8, f.height() / 4}) {
+      Color got = f.GetPixel(f.width() / 2, row), want = expected(f, row, top);
+      EXPECT_NEAR(got.r, want.r, 0.02f) << "row " << row;
+      EXPECT_NEAR(got.g, want.g, 0.02f) << "row " << row;
+      EXPECT_NEAR(got.b, want.b, 0.02f) << "row " << row;
+    }
+  };
+  check({0.1f, 0.3f, 0.9f, 1});
+  skyMat->SetColor("_TopColor", {0.9f, 0.2f, 0.1f, 1});  // the next frame shows the new colour
+  check({0.9f, 0.2f, 0.1f, 1});
+}
+
+TEST_F(WindowSmokeTest, SoftAndFlatBoxesSideBySideGetTheSameLightAndFog) {
+  // A box's normals are its faces' own, so soft and flat shading must give
+  // its front the same colour when both are drawn in one frame.
+  Mesh* box = BoxMesh();
+  GameObject* g = GameObject::Create("Camera");
+  auto* cam = g->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {0, 0, 0, 1};
+  GameObject* sun = GameObject::Create("Sun");
+  sun->AddComponent<Light>();
+  sun->transform()->SetEulerAngles({30, 20, 0});
+  Material* flat = Mat("Flat", {0.9f, 0.5f, 0.2f, 1});
+  Material* soft = Mat("Soft", {0.9f, 0.5f, 0.2f, 1});
+  soft->shading = Shading::soft;
+  Box(box, flat, {-2, 0, 10});
+  Box(box, soft, {2, 0, 10});
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = {0.2f, 0.9f, 0.9f, 1};
+  RenderSettings::fogStartDistance = 5;
+  RenderSettings::fogEndDistance = 20;
+
+  Texture2D f;
+  Frame(f);
+  EXPECT_EQ(RenderSystem::Stats().batches, 2);
+  // The front faces' centres, at depth 9.5, 2 to each side.
+  float aspect = float(f.width()) / float(f.height());
+  float ndcX = 2 / (9.5f * std::tan(30 * Mathf::Deg2Rad) * aspect);
+  int left = int((1 - ndcX) * 0.5f * float(f.width())), right = int((1 + ndcX) * 0.5f * float(f.width()));
+  Color a = f.GetPixel(left, f.height() / 2), b = f.GetPixel(right, f.height() / 2);
+  KeepShot("soft-flat", f);
+  EXPECT_GT(a.r, 0.3f);  // drawn, and partly fogged: neither the box's colour nor the fog's
+  EXPECT_GT(a.g, 0.55f);
+  EXPECT_NEAR(a.r, b.r, 0.015f);
+  EXPECT_NEAR(a.g, b.g, 0.015f);
+  EXPECT_NEAR(a.b, b.b, 0.015f);
+}
+
 TEST_F(WindowSmokeTest, KeysMouseAndGamepadStickReachInput) {
   auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
   window_.PollEvents();  // what the display itself sent first (the pointer entering)

@@ -29,6 +29,19 @@ struct MeshVertex {
   uint8_t r, g, b, a;
 };
 
+// Triangles between flushes on a software rasterizer (see Init).
+constexpr int kSoftwareFlushTriangles = 8000;
+
+// The sky picture: azimuth across, elevation up.
+constexpr int kSkyWidth = 1024, kSkyHeight = 256;
+
+// The soft variant of a mesh shader: SOFT defined after the version line.
+std::string Soft(const char* source) {
+  std::string s = source;
+  s.insert(s.find('\n') + 1, "#define SOFT 1\n");
+  return s;
+}
+
 uint8_t Byte(float v) { return uint8_t(std::lround(Mathf::Clamp01(v) * 255.0f)); }
 
 void Uniform3(GLint loc, Vector3 v) { glUniform3f(loc, v.x, v.y, v.z); }
@@ -55,7 +68,9 @@ bool GlRenderer::Init(std::string& error) {
   }
   using namespace GlShaderSources;
   if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error) ||
+      !softMeshProgram_.Build("soft mesh", Soft(kMeshVertex).c_str(), Soft(kMeshFragment).c_str(), error) ||
       !skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+      !skyBakeProgram_.Build("sky picture", kSkyBakeVertex, kSkyBakeFragment, error) ||
       !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, error) ||
       !shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
       !uiProgram_.Build("interface", kUiVertex, kUiFragment, error))
@@ -116,12 +131,37 @@ bool GlRenderer::Init(std::string& error) {
   attr(5, 1, 16);
   glBindVertexArray(0);
 
+  glGenTextures(1, &skyTexture_);
+  glBindTexture(GL_TEXTURE_2D, skyTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSkyWidth, kSkyHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);  // round the horizon
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &skyFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, skyFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyTexture_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  skyValid_ = false;
+
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTexture_);
   glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  // Mesa's software rasterizers shade the vertices and sort the triangles
+  // into screen tiles on this thread, and their raster threads start on
+  // the tiles only at a flush. Flushing every several thousand triangles lets
+  // them fill in the first part of the world while the rest is still being
+  // sorted (a quarter off the benchmark's frame on two threads). A tiled
+  // GPU would rather see one flush a frame, so only those drivers get it.
+  const auto* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string deviceName = device ? device : "";
+  bool software = deviceName.find("llvmpipe") != std::string::npos || deviceName.find("softpipe") != std::string::npos;
+  flushTriangles_ = software ? kSoftwareFlushTriangles : 0;
+  trianglesSinceFlush_ = 0;
 
   // Triangles wind outward by the cross product in the engine's frame; the
   // view matrix mirrors z, which turns them clockwise on screen.
@@ -150,8 +190,13 @@ void GlRenderer::Shutdown() {
   GLuint bufs[] = {instanceVbo_, cornerVbo_, particleVbo_, shadowVbo_, uiVbo_, uiIbo_};
   glDeleteBuffers(6, bufs);
   glDeleteTextures(1, &whiteTexture_);
+  glDeleteTextures(1, &skyTexture_);
+  glDeleteFramebuffers(1, &skyFbo_);
+  skyValid_ = false;
   meshProgram_.Destroy();
+  softMeshProgram_.Destroy();
   skyProgram_.Destroy();
+  skyBakeProgram_.Destroy();
   particleProgram_.Destroy();
   shadowProgram_.Destroy();
   uiProgram_.Destroy();
@@ -290,6 +335,8 @@ void GlRenderer::RenderFrame(int width, int height, const SpriteBatch& ui, Rende
 }
 
 void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& stats) {
+  const bool sky = cam.clearFlags == CameraClearFlags::Skybox && RenderSettings::skybox;
+  if (sky) BakeSky(*RenderSettings::skybox);
   int w = width, h = height;
   if (RenderTexture* rt = cam.targetTexture.Get()) {
     GpuTarget* t = TargetFor(*rt, true);
@@ -335,7 +382,7 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   DrawBatches(view, false, stats);
   // The sky after the opaque world, at the far plane behind its depth: only
   // the pixels nothing covers run the sky's shader.
-  if (cam.clearFlags == CameraClearFlags::Skybox && RenderSettings::skybox) DrawSky(view, cam, stats);
+  if (sky) DrawSky(view, cam, stats);
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -348,15 +395,65 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   glBindVertexArray(0);
 }
 
+void GlRenderer::Submitted(int triangles) {
+  if (flushTriangles_ <= 0) return;
+  trianglesSinceFlush_ += triangles;
+  if (trianglesSinceFlush_ < flushTriangles_) return;
+  glFlush();
+  trianglesSinceFlush_ = 0;
+}
+
 void GlRenderer::SetSceneUniforms(const GlProgram& p, const CameraView& view) {
   glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, view.view.m);
   glUniformMatrix4fv(p.Uniform("uProj"), 1, GL_FALSE, view.projection.m);
   glUniform1i(p.Uniform("uCurved"), view.curved ? 1 : 0);
   glUniform4f(p.Uniform("uBend"), view.bend.horizontalBend, view.bend.verticalBend, view.bend.horizontalBias,
               view.bend.verticalBias);
-  glUniform1i(p.Uniform("uFog"), RenderSettings::fog ? 1 : 0);
   Uniform3(p.Uniform("uFogColor"), RenderSettings::fogColor);
-  glUniform2f(p.Uniform("uFogRange"), RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
+  float span = std::max(RenderSettings::fogEndDistance - RenderSettings::fogStartDistance, 1e-4f);
+  if (RenderSettings::fog)
+    glUniform2f(p.Uniform("uFogLinear"), -1.0f / span, RenderSettings::fogEndDistance / span);
+  else
+    glUniform2f(p.Uniform("uFogLinear"), 0, 1);
+}
+
+void GlRenderer::BakeSky(const Material& sky) {
+  Color horizon = sky.GetColor("_HorizonColor", sky.color);
+  Color top = sky.GetColor("_TopColor", Color::Lerp(horizon, {0.2f, 0.45f, 0.9f, 1}, 0.6f));
+  Color bottom = sky.GetColor("_BottomColor", horizon * 0.8f);
+  Color cloud = sky.GetColor("_CloudColor", {1, 1, 1, 0.85f});
+  bool clouds = RenderSettings::effectsLevel < 2;
+  // What the picture is drawn from; the cloud opacity is -1 without clouds.
+  float key[13];
+  const Color colors[4] = {top, horizon, bottom, cloud};
+  for (int i = 0; i < 4; ++i) {
+    key[i * 3] = colors[i].r;
+    key[i * 3 + 1] = colors[i].g;
+    key[i * 3 + 2] = colors[i].b;
+  }
+  key[12] = clouds ? cloud.a : -1;
+  if (skyValid_ && std::memcmp(key, skyBaked_, sizeof(key)) == 0) return;
+  std::memcpy(skyBaked_, key, sizeof(key));
+  skyValid_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, skyFbo_);
+  glViewport(0, 0, kSkyWidth, kSkyHeight);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  skyBakeProgram_.Use();
+  Uniform3(skyBakeProgram_.Uniform("uHorizon"), horizon);
+  Uniform3(skyBakeProgram_.Uniform("uTop"), top);
+  Uniform3(skyBakeProgram_.Uniform("uBottom"), bottom);
+  glUniform4f(skyBakeProgram_.Uniform("uCloud"), cloud.r, cloud.g, cloud.b, cloud.a);
+  glUniform1i(skyBakeProgram_.Uniform("uClouds"), clouds ? 1 : 0);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  // Finished here, once per change of colours. Left to finish with the
+  // frame, the software rasterizer ran every later frame of the benchmark
+  // about a fifth slower.
+  glFinish();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::DrawSky(const CameraView& view, const Camera& cam, RenderStats& stats) {
@@ -370,14 +467,10 @@ void GlRenderer::DrawSky(const CameraView& view, const Camera& cam, RenderStats&
   glUniformMatrix3fv(skyProgram_.Uniform("uViewToWorld"), 1, GL_FALSE, m);
   float ty = cam.orthographic ? 0.05f : view.tanHalfFovY;
   glUniform2f(skyProgram_.Uniform("uTanHalf"), ty * view.aspect, ty);
-  glUniform1f(skyProgram_.Uniform("uRotation"), sky->GetFloat("_Rotation", 0));
-  Color horizon = sky->GetColor("_HorizonColor", sky->color);
-  Uniform3(skyProgram_.Uniform("uHorizon"), horizon);
-  Uniform3(skyProgram_.Uniform("uTop"), sky->GetColor("_TopColor", Color::Lerp(horizon, {0.2f, 0.45f, 0.9f, 1}, 0.6f)));
-  Uniform3(skyProgram_.Uniform("uBottom"), sky->GetColor("_BottomColor", horizon * 0.8f));
-  Color cloud = sky->GetColor("_CloudColor", {1, 1, 1, 0.85f});
-  glUniform4f(skyProgram_.Uniform("uCloud"), cloud.r, cloud.g, cloud.b, cloud.a);
-  glUniform1i(skyProgram_.Uniform("uClouds"), RenderSettings::effectsLevel < 2 ? 1 : 0);
+  glUniform1f(skyProgram_.Uniform("uRotation"), sky->GetFloat("_Rotation", 0) * Mathf::Deg2Rad);
+  glUniform1i(skyProgram_.Uniform("uSky"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, skyTexture_);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -393,8 +486,6 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
   bool any = false;
   for (const DrawBatch& b : queue_.batches) any = any || b.transparent == transparent;
   if (!any) return;
-  meshProgram_.Use();
-  SetSceneUniforms(meshProgram_, view);
   Vector3 lightDir{0.3f, -1, 0.5f};
   Color lightColor = Color::black();
   if (!Light::allLights().empty()) {
@@ -402,25 +493,36 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
     lightDir = l->direction();
     lightColor = l->color * l->intensity;
   }
-  Uniform3(meshProgram_.Uniform("uLightDir"), view.view.MultiplyVector(lightDir).Normalized());
-  Uniform3(meshProgram_.Uniform("uLightColor"), lightColor);
-  Uniform3(meshProgram_.Uniform("uAmbient"), RenderSettings::ambientLight);
-  GLint uColor = meshProgram_.Uniform("uColor"), uEmission = meshProgram_.Uniform("uEmission"),
-        uFlat = meshProgram_.Uniform("uFlat");
+  for (const GlProgram* p : {&meshProgram_, &softMeshProgram_}) {
+    p->Use();
+    SetSceneUniforms(*p, view);
+    Uniform3(p->Uniform("uLightDir"), view.view.MultiplyVector(lightDir).Normalized());
+    Uniform3(p->Uniform("uLightColor"), lightColor);
+    Uniform3(p->Uniform("uAmbient"), RenderSettings::ambientLight);
+  }
+  const GlProgram* program = &softMeshProgram_;  // in use
+  GLint uColor = -1, uEmission = -1;
   const Material* current = nullptr;
   for (const DrawBatch& b : queue_.batches) {
     if (b.transparent != transparent) continue;
     if (b.material != current) {
       current = b.material;
+      const GlProgram* wanted = current->shading == Shading::flat ? &meshProgram_ : &softMeshProgram_;
+      if (wanted != program || uColor < 0) {
+        program = wanted;
+        program->Use();
+        uColor = program->Uniform("uColor");
+        uEmission = program->Uniform("uEmission");
+      }
       Color c = current->color;
       glUniform4f(uColor, c.r, c.g, c.b, c.a);
       Uniform3(uEmission, current->emission);
-      glUniform1i(uFlat, current->shading == Shading::flat ? 1 : 0);
     }
     GpuMesh& g = Upload(*b.mesh);
     glBindVertexArray(g.vao);
     BindInstanceColumns(instanceVbo_, b.firstInstance);
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+    Submitted(int(b.instanceCount) * g.indexCount / 3);
     ++stats.drawCalls;
     ++stats.batches;
     stats.objects += int(b.instanceCount);

@@ -48,18 +48,24 @@ class GlRenderer {
   };
 
   void RenderCamera(Camera& camera, int width, int height, RenderStats& stats);
+  void BakeSky(const Material& sky);
   void DrawSky(const CameraView& view, const Camera& camera, RenderStats& stats);
   void DrawBatches(const CameraView& view, bool transparent, RenderStats& stats);
   void DrawShadows(const CameraView& view, RenderStats& stats);
   void DrawParticles(const CameraView& view, RenderStats& stats);
   void DrawUi(int width, int height, const SpriteBatch& ui, RenderStats& stats);
+  void Submitted(int triangles);
   void SetSceneUniforms(const GlProgram& p, const CameraView& view);
   GpuMesh& Upload(const Mesh& mesh);
   GLuint TextureFor(const UiTexture& texture);
   GpuTarget* TargetFor(const RenderTexture& target, bool create);
   void SweepDeadResources();
 
-  GlProgram meshProgram_, skyProgram_, particleProgram_, shadowProgram_, uiProgram_;
+  GlProgram meshProgram_, softMeshProgram_, skyProgram_, skyBakeProgram_, particleProgram_, shadowProgram_, uiProgram_;
+  // The sky's colours by azimuth and elevation, drawn again when they change.
+  GLuint skyTexture_ = 0, skyFbo_ = 0;
+  float skyBaked_[13] = {};
+  bool skyValid_ = false;
   GLuint emptyVao_ = 0;     // for the sky's vertex-less triangle
   GLuint instanceVbo_ = 0;  // model matrices of a camera's batches
   GLuint cornerVbo_ = 0;    // the unit quad of billboards and shadows
@@ -78,6 +84,8 @@ class GlRenderer {
   std::vector<uint8_t> readBuffer_;
   std::vector<Camera*> cameras_;
   int frame_ = 0;
+  int flushTriangles_ = 0;  // 0: no flushes within a frame
+  int trianglesSinceFlush_ = 0;
   int frameWidth_ = 0, frameHeight_ = 0;  // of the last frame drawn
 };
 

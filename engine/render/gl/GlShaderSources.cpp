@@ -18,17 +18,21 @@ namespace velmora::GlShaderSources {
   "  return v;\n"                         \
   "}\n"
 
-// Linear fog by view depth, between the start and end distances.
-#define VELMORA_FOG_GLSL                                                                         \
-  "uniform int uFog;\n"                                                                          \
-  "uniform vec3 uFogColor;\n"                                                                    \
-  "uniform vec2 uFogRange;\n"                                                                    \
-  "vec3 Fog(vec3 c, float depth) {\n"                                                            \
-  "  if (uFog == 0) return c;\n"                                                                 \
-  "  float f = clamp((uFogRange.y - depth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);\n" \
-  "  return mix(uFogColor, c, f);\n"                                                             \
-  "}\n"
+// Linear fog by view depth, between the start and end distances: the
+// share of the surface's own colour is depth * x + y, clamped, with x and
+// y worked out once a frame (x = 0, y = 1 without fog).
+#define VELMORA_FOG_GLSL                                             \
+  "uniform vec3 uFogColor;\n"                                        \
+  "uniform vec2 uFogLinear;\n"                                       \
+  "float FogKeep(float depth) {\n"                                   \
+  "  return clamp(depth * uFogLinear.x + uFogLinear.y, 0.0, 1.0);\n" \
+  "}\n"                                                              \
+  "vec3 Fog(vec3 c, float depth) { return mix(uFogColor, c, FogKeep(depth)); }\n"
 
+// The mesh programs come in two variants: with SOFT defined (after the
+// version line) the mesh's normals light it; without, each face's own
+// normal, worked out per pixel from the slope of the view position, so the
+// vertex stage carries no normal at all.
 const char* const kMeshVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 aPos;\n"
@@ -40,81 +44,123 @@ const char* const kMeshVertex =
     "layout(location = 6) in vec4 iM3;\n"
     "uniform mat4 uView;\n"
     "uniform mat4 uProj;\n"
+    "uniform vec4 uColor;\n"
+    "#ifdef SOFT\n"
+    "out vec4 vNormalDepth;\n"  // view-space normal, and the view depth for the fog
+    "#else\n"
     "out vec3 vViewPos;\n"
-    "out vec3 vNormal;\n"
+    "#endif\n"
     "out vec4 vColor;\n" VELMORA_BEND_GLSL
     "void main() {\n"
     "  mat4 model = mat4(iM0, iM1, iM2, iM3);\n"
     "  vec3 v = Bend((uView * (model * vec4(aPos, 1.0))).xyz);\n"
+    "#ifdef SOFT\n"
     // Normals of a rotated and scaled mesh: R S^-1 n, which is the model's
     // 3 x 3 times n divided by the squared scale of each axis.
     "  mat3 m = mat3(model);\n"
     "  vec3 inv2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));\n"
-    "  vNormal = mat3(uView) * (m * (aNormal * inv2));\n"
+    "  vNormalDepth = vec4(mat3(uView) * (m * (aNormal * inv2)), -v.z);\n"
+    "#else\n"
     "  vViewPos = v;\n"
-    "  vColor = aColor;\n"
+    "#endif\n"
+    "  vColor = uColor * aColor;\n"
     "  gl_Position = uProj * vec4(v, 1.0);\n"
     "}\n";
 
 const char* const kMeshFragment =
     "#version 330 core\n"
+    "#ifdef SOFT\n"
+    "in vec4 vNormalDepth;\n"
+    "#else\n"
     "in vec3 vViewPos;\n"
-    "in vec3 vNormal;\n"
+    "#endif\n"
     "in vec4 vColor;\n"
-    "uniform vec4 uColor;\n"
     "uniform vec3 uEmission;\n"
-    "uniform int uFlat;\n"
     "uniform vec3 uLightDir;\n"
     "uniform vec3 uLightColor;\n"
     "uniform vec3 uAmbient;\n"
     "out vec4 fragColor;\n" VELMORA_FOG_GLSL
     "void main() {\n"
-    "  vec3 n = uFlat == 1 ? normalize(cross(dFdx(vViewPos), dFdy(vViewPos))) : normalize(vNormal);\n"
+    "#ifdef SOFT\n"
+    "  vec3 n = normalize(vNormalDepth.xyz);\n"
+    "  float depth = vNormalDepth.w;\n"
+    "#else\n"
+    "  vec3 n = normalize(cross(dFdx(vViewPos), dFdy(vViewPos)));\n"
+    "  float depth = -vViewPos.z;\n"
+    "#endif\n"
     "  float diffuse = max(dot(n, -uLightDir), 0.0);\n"
-    "  vec4 base = uColor * vColor;\n"
-    "  vec3 c = base.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
-    "  fragColor = vec4(Fog(c, -vViewPos.z), base.a);\n"
+    "  vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
+    "  fragColor = vec4(Fog(c, depth), vColor.a);\n"
+    "}\n";
+
+// The sky's colour for a world direction at azimuth az (radians, turned
+// by the sky's rotation) and elevation e (the direction's height, -1 to 1).
+#define VELMORA_SKY_GLSL                                                                             \
+  "uniform vec3 uTop;\n"                                                                             \
+  "uniform vec3 uHorizon;\n"                                                                         \
+  "uniform vec3 uBottom;\n"                                                                          \
+  "uniform vec4 uCloud;\n"                                                                           \
+  "uniform int uClouds;\n"                                                                           \
+  "vec3 Sky(float az, float e) {\n"                                                                  \
+  "  vec3 c = e > 0.0 ? mix(uHorizon, uTop, pow(e, 0.6)) : mix(uHorizon, uBottom, pow(-e, 0.4));\n"  \
+  "  if (uClouds == 1) {\n" /* soft cloud banks above the horizon, laid out by azimuth */            \
+  "    float n = 0.55 * sin(az * 5.0) + 0.3 * sin(az * 11.0 + 1.7) + 0.15 * sin(az * 23.0 + 4.1);\n" \
+  "    float puff = 0.04 * sin(az * 37.0 + 2.3) + 0.03 * sin(az * 59.0);\n"                          \
+  "    float h = 0.06 + 0.22 * max(n, 0.0) + puff;\n"                                                \
+  "    float band = smoothstep(0.0, 0.04, e) * (1.0 - smoothstep(h * 0.6, h, e));\n"                 \
+  "    float cover = smoothstep(0.0, 0.35, n) * band;\n"                                             \
+  "    c = mix(c, uCloud.rgb, cover * uCloud.a);\n"                                                  \
+  "  }\n"                                                                                            \
+  "  return c;\n"                                                                                    \
+  "}\n"
+
+// The sky picture: azimuth 0 to 360 degrees across, elevation up the rows
+// as the signed square of the row's position (-1 to 1), which gives the
+// rows near the horizon, where the gradient is steep and the clouds lie,
+// the most detail. Drawn again only when the sky's colours change.
+const char* const kSkyBakeVertex =
+    "#version 330 core\n"
+    "out vec2 vNdc;\n"
+    "void main() {\n"
+    "  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);\n"
+    "  vNdc = p;\n"
+    "  gl_Position = vec4(p, 0.0, 1.0);\n"
+    "}\n";
+
+const char* const kSkyBakeFragment =
+    "#version 330 core\n"
+    "in vec2 vNdc;\n"
+    "out vec4 fragColor;\n" VELMORA_SKY_GLSL
+    "void main() {\n"
+    "  float az = (vNdc.x * 0.5 + 0.5) * 6.28318530718;\n"
+    "  float e = vNdc.y * abs(vNdc.y);\n"
+    "  fragColor = vec4(Sky(az, e), 1.0);\n"
     "}\n";
 
 const char* const kSkyVertex =
     "#version 330 core\n"
-    "out vec2 vNdc;\n"
+    "uniform mat3 uViewToWorld;\n"
+    "uniform vec2 uTanHalf;\n"
+    "out vec3 vDir;\n"
     "void main() {\n"
-    // One triangle that covers the screen.
+    // One triangle that covers the screen, at the far plane; the view
+    // direction through each corner is linear across the screen.
     "  vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);\n"
-    "  vNdc = p;\n"
+    "  vDir = uViewToWorld * vec3(p * uTanHalf, -1.0);\n"
     "  gl_Position = vec4(p, 1.0, 1.0);\n"
     "}\n";
 
 const char* const kSkyFragment =
     "#version 330 core\n"
-    "in vec2 vNdc;\n"
-    "uniform mat3 uViewToWorld;\n"
-    "uniform vec2 uTanHalf;\n"
-    "uniform float uRotation;\n"
-    "uniform vec3 uTop;\n"
-    "uniform vec3 uHorizon;\n"
-    "uniform vec3 uBottom;\n"
-    "uniform vec4 uCloud;\n"
-    "uniform int uClouds;\n"
+    "in vec3 vDir;\n"
+    "uniform float uRotation;\n"  // radians
+    "uniform sampler2D uSky;\n"
     "out vec4 fragColor;\n"
     "void main() {\n"
-    "  vec3 d = normalize(uViewToWorld * vec3(vNdc * uTanHalf, -1.0));\n"
-    "  float r = radians(uRotation);\n"
-    "  float az = atan(d.z, d.x) + r;\n"
-    "  float e = d.y;\n"
-    "  vec3 c = e > 0.0 ? mix(uHorizon, uTop, pow(e, 0.6)) : mix(uHorizon, uBottom, pow(-e, 0.4));\n"
-    "  if (uClouds == 1) {\n"
-    // Soft cloud banks above the horizon, laid out by azimuth so that the
-    // sky's rotation carries them round.
-    "    float n = 0.55 * sin(az * 5.0) + 0.3 * sin(az * 11.0 + 1.7) + 0.15 * sin(az * 23.0 + 4.1);\n"
-    "    float puff = 0.04 * sin(az * 37.0 + 2.3) + 0.03 * sin(az * 59.0);\n"
-    "    float h = 0.06 + 0.22 * max(n, 0.0) + puff;\n"
-    "    float band = smoothstep(0.0, 0.04, e) * (1.0 - smoothstep(h * 0.6, h, e));\n"
-    "    float cover = smoothstep(0.0, 0.35, n) * band;\n"
-    "    c = mix(c, uCloud.rgb, cover * uCloud.a);\n"
-    "  }\n"
-    "  fragColor = vec4(c, 1.0);\n"
+    "  vec3 d = normalize(vDir);\n"
+    "  float u = (atan(d.z, d.x) + uRotation) * 0.159154943092;\n"
+    "  float v = 0.5 + 0.5 * sign(d.y) * sqrt(abs(d.y));\n"
+    "  fragColor = vec4(texture(uSky, vec2(u, v)).rgb, 1.0);\n"
     "}\n";
 
 const char* const kParticleVertex =
@@ -176,14 +222,12 @@ const char* const kShadowFragment =
     "in vec2 vCorner;\n"
     "in vec4 vColor;\n"
     "in float vDepth;\n"
-    "out vec4 fragColor;\n"
-    "uniform int uFog;\n"
-    "uniform vec2 uFogRange;\n"
+    "out vec4 fragColor;\n" VELMORA_FOG_GLSL
     "void main() {\n"
     "  float r = length(vCorner) * 2.0;\n"
     "  float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));\n"
     // A shadow in thick fog fades with what it lies on.
-    "  if (uFog == 1) a *= clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);\n"
+    "  a *= FogKeep(vDepth);\n"
     "  if (a <= 0.0) discard;\n"
     "  fragColor = vec4(vColor.rgb, a);\n"
     "}\n";
