@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "game/App/GameRunner.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
@@ -28,49 +29,35 @@
 #include "game/Scripts/OtherPage/CheckUseSkis.h"
 #include "game/Scripts/OtherPage/PageConstructHero.h"
 #include "game/Scripts/OtherPage/SkisController.h"
+#include "tests/flow/GameFixture.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Phrase(const std::vector<std::string>& list) { return AllLanguages::Get(list, Modules::indexLanguage); }
-
 bool Has(const std::vector<std::string>& list, const std::string& code) {
   return std::find(list.begin(), list.end(), code) != list.end();
 }
 
-class HeroSelectTest : public ::testing::Test {
+class HeroSelectTest : public GameFixture {
  protected:
   static void SetUpTestSuite() {
-    dataDir_ = fs::temp_directory_path() / ("velmora-heroes-" + std::to_string(::getpid()));
-    fs::remove_all(dataDir_);
+    FreshDataDir("heroes");
     Launch();
   }
   static void TearDownTestSuite() {
     Quit();
-    fs::remove_all(dataDir_);
+    RemoveDataDir();
   }
-  // Opens the game on the saved data, as a player's launch does.
+  // Opens the game on the saved data, as a player's launch does. The menu's
+  // hero is the sign that the main scene is up (the main page's instance
+  // pointer may still name the last launch's page).
   static void Launch() {
-    RunOptions o;
-    o.headless = true;
-    o.dataDir = dataDir_.string();
-    o.seed = 5;
-    o.deviceId = "heroes-device";
-    o.startScene = "LoadData";
-    runner_ = new GameRunner();
-    started_ = runner_->Start(o, error_);
-    // The menu's hero is the sign that the main scene is up (the main
-    // page's instance pointer may still name the last launch's page).
-    for (int i = 0; started_ && i < 1200 && !Modules::mainCharacter; ++i) runner_->Frame(1.0 / 60);
-    Frames(30);
+    GameFixture::Launch(LaunchOptions(5, "heroes-device"), [] { return static_cast<bool>(Modules::mainCharacter); });
   }
   static void Quit() {
-    if (started_) runner_->Finish();
-    delete runner_;
-    runner_ = nullptr;
-    started_ = false;
+    GameFixture::Quit();
     // What the process held goes with it; only the data directory stays.
     ContentLoader::Clear();
     SceneManager::ResetForTests();
@@ -84,10 +71,6 @@ class HeroSelectTest : public ::testing::Test {
     PageMainGame::Instance()->ResetGame();
     Frames(2);
   }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) runner_->Frame(1.0 / 60);
-  }
-  static void Seconds(float s) { Frames(int(s * 60 + 0.5f)); }
 
   // The page as the menu's hero button opens it, with its lists built.
   static PageConstructHero* OpenPage() {
@@ -115,11 +98,6 @@ class HeroSelectTest : public ::testing::Test {
     auto* board = hc && hc->mySkis ? hc->mySkis->GetComponent<SkisController>() : nullptr;
     return board ? board->idSkis : "<none>";
   }
-
-  static inline GameRunner* runner_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::string error_;
-  static inline fs::path dataDir_;
 };
 
 // Runs first (gtest keeps the file's order): the fresh game's state.
@@ -128,7 +106,7 @@ TEST_F(HeroSelectTest, AFreshGameHasTheFirstHeroAndBoardChosenAndListsEveryEntry
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(Modules::containHeroConstruct->activeSelf());
   EXPECT_FALSE(Modules::containMainGame->activeSelf());
-  EXPECT_EQ(page->textValueHero->text, Phrase(AllLanguages::heroSelected));
+  EXPECT_EQ(page->textValueHero->text, Say(AllLanguages::heroSelected));
   EXPECT_EQ(EntryCodes(page->contentHero.Get()),
             (std::vector<std::string>{"001", "002", "003", "004", "005", "006", "007"}));
   EXPECT_FALSE(page->mesLoadListHero);
@@ -140,7 +118,7 @@ TEST_F(HeroSelectTest, AFreshGameHasTheFirstHeroAndBoardChosenAndListsEveryEntry
   EXPECT_TRUE(page->panelBuySkis->activeSelf());
   EXPECT_FALSE(page->panelBuyHero->activeSelf());
   EXPECT_EQ(EntryCodes(page->contentSkis.Get()), (std::vector<std::string>{"001", "002"}));
-  EXPECT_EQ(page->textValueSkis->text, Phrase(AllLanguages::heroSelected));
+  EXPECT_EQ(page->textValueSkis->text, Say(AllLanguages::heroSelected));
   page->ButtonGoHomeClick();
   Frames(1);
   EXPECT_TRUE(Modules::containMainGame->activeSelf());
@@ -220,12 +198,12 @@ TEST_F(HeroSelectTest, TooFewCoinsShowsNotEnoughForASecondAndChangesNothing) {
   EXPECT_EQ(page->textValueHero->text, "4000");
   Color normal = page->textValueHero->color;
   page->ButtonCoinHeroClick();
-  EXPECT_EQ(page->textValueHero->text, Phrase(AllLanguages::heroNotEnough));
+  EXPECT_EQ(page->textValueHero->text, Say(AllLanguages::heroNotEnough));
   EXPECT_EQ(page->textValueHero->color, page->colorError);
   Seconds(0.5f);
   Modules::totalCoin = 4000;  // enough now, but the button waits out its second
   page->ButtonCoinHeroClick();
-  EXPECT_EQ(page->textValueHero->text, Phrase(AllLanguages::heroNotEnough));
+  EXPECT_EQ(page->textValueHero->text, Say(AllLanguages::heroNotEnough));
   Seconds(0.7f);
   EXPECT_EQ(page->textValueHero->text, "4000");
   EXPECT_EQ(page->textValueHero->color, normal);
@@ -245,7 +223,7 @@ TEST_F(HeroSelectTest, BuyingWithTheExactPriceUnlocksAndChoosesAndSurvivesARelau
   EXPECT_EQ(Modules::totalCoin, 5000);
   EXPECT_TRUE(Has(Modules::listHeroUnlock, "003"));
   EXPECT_EQ(Modules::codeHeroUse, "003");
-  EXPECT_EQ(page->textValueHero->text, Phrase(AllLanguages::heroSelected));
+  EXPECT_EQ(page->textValueHero->text, Say(AllLanguages::heroSelected));
   EXPECT_EQ(page->textCoin->text, "5000");
   EXPECT_EQ(Modules::statusGame, StatusGame::over);
 
@@ -285,11 +263,11 @@ TEST_F(HeroSelectTest, ChoosingAnUnlockedHeroAndPlayingResetsTheMenuAndStartsThe
   PageConstructHero* page = OpenPage();
   EXPECT_EQ(page->codeHeroChoose, "003");
   page->ButtonHeroClick("001");
-  EXPECT_EQ(page->textValueHero->text, Phrase(AllLanguages::heroUnlocked));
+  EXPECT_EQ(page->textValueHero->text, Say(AllLanguages::heroUnlocked));
   page->ButtonCoinHeroClick();
   EXPECT_EQ(Modules::codeHeroUse, "001") << "an unlocked hero costs nothing to choose";
   EXPECT_EQ(Modules::totalCoin, 0);
-  EXPECT_EQ(page->textValueHero->text, Phrase(AllLanguages::heroSelected));
+  EXPECT_EQ(page->textValueHero->text, Say(AllLanguages::heroSelected));
   page->ButtonPlayClick();
   Frames(1);
   EXPECT_FALSE(Modules::containHeroConstruct->activeSelf());

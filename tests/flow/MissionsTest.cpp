@@ -17,8 +17,10 @@
 #include "engine/ui/Text.h"
 #include "game/App/GameRunner.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
+#include "game/Scripts/Generals/SplitFields.h"
 #include "game/Scripts/MainGame/ChallengeController.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/ItemInformation.h"
@@ -26,6 +28,7 @@
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/MainGame/TypeItems.h"
 #include "server/ScoreService.h"
+#include "tests/flow/GameFixture.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -36,30 +39,16 @@ namespace {
 constexpr std::int64_t kDay0 = 1797984000;
 constexpr std::int64_t kDaySeconds = 86400;
 
-std::vector<std::string> Fields(const std::string& s) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == ';') {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
-
-bool Shown(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
+bool ShownInHierarchy(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
 bool TextShown(const Ref<Text>& t) { return t && t->gameObject()->activeSelf(); }
 std::string TextOf(const Ref<Text>& t) { return t ? t->text : "<none>"; }
-std::string Lang(const std::vector<std::string>& phrase) { return AllLanguages::Get(phrase, Modules::indexLanguage); }
 
 GameObject* Child(const Ref<GameObject>& g, const char* name) { return Modules::GetChildObject(g.Get(), name); }
 
-class MissionsTest : public ::testing::Test {
+class MissionsTest : public GameFixture {
  protected:
   static void SetUpTestSuite() {
-    dataDir_ = fs::temp_directory_path() / ("velmora-missions-" + std::to_string(::getpid()));
-    fs::remove_all(dataDir_);
+    FreshDataDir("missions");
     fs::create_directories(dataDir_);
     ScoreServiceConfig config;
     config.db = "sqlite:" + (dataDir_ / "service.db").string();
@@ -72,24 +61,16 @@ class MissionsTest : public ::testing::Test {
       error_ = "score service: " + serviceError;
       return;
     }
-    RunOptions o;
-    o.headless = true;
+    RunOptions o = LaunchOptions(5, "missions-device");
     o.dataDir = (dataDir_ / "game").string();
-    o.seed = 5;
-    o.deviceId = "missions-device";
     o.now = "2026-12-23T10:00:00";
-    o.startScene = "LoadData";
     o.server = service_->BaseAddress();
-    runner_ = new GameRunner();
-    started_ = runner_->Start(o, error_);
-    for (int i = 0; started_ && i < 1200 && !PageMainGame::Instance(); ++i) runner_->Frame(1.0 / 60);
-    Frames(30);
+    Launch(o);
   }
   static void TearDownTestSuite() {
-    if (started_) runner_->Finish();
-    delete runner_;
+    Quit();
     delete service_;
-    fs::remove_all(dataDir_);
+    RemoveDataDir();
   }
   void SetUp() override {
     ASSERT_TRUE(started_) << error_;
@@ -109,9 +90,6 @@ class MissionsTest : public ::testing::Test {
     Frames(2);
   }
 
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) runner_->Frame(1.0 / 60);
-  }
   static PageMainGame* Page() { return PageMainGame::Instance(); }
   static MissionsController* Missions() {
     return Page()->missionsBox ? Page()->missionsBox->GetComponent<MissionsController>() : nullptr;
@@ -138,7 +116,7 @@ class MissionsTest : public ::testing::Test {
     Settle(Challenge());
   }
   static void ExpectButton(GoalBoxController* box, bool cancel) {
-    EXPECT_EQ(TextOf(box->textApplyCancel), Lang(cancel ? AllLanguages::menuCancel : AllLanguages::menuApply));
+    EXPECT_EQ(TextOf(box->textApplyCancel), Say(cancel ? AllLanguages::menuCancel : AllLanguages::menuApply));
     ASSERT_TRUE(box->imageButApplyCancel);
     EXPECT_EQ(box->imageButApplyCancel->color, cancel ? box->colorCancel : box->colorApply);
   }
@@ -153,22 +131,18 @@ class MissionsTest : public ::testing::Test {
     return Modules::dataMissionsNew;
   }
 
-  static inline GameRunner* runner_ = nullptr;
   static inline ScoreService* service_ = nullptr;
   static inline std::atomic<std::int64_t> serverTime_{kDay0};
-  static inline bool started_ = false;
-  static inline std::string error_;
   static inline std::string base_;
-  static inline fs::path dataDir_;
 };
 
 TEST_F(MissionsTest, TheFirstFetchOfALaunchIsAcceptedShownAndSavedThenAbandoningOffersWithoutAccepting) {
   MissionsController* box = Missions();
   ASSERT_NE(box, nullptr);
   OpenMissions();
-  ASSERT_TRUE(Shown(Page()->missionsBox));
+  ASSERT_TRUE(ShownInHierarchy(Page()->missionsBox));
   const std::string mission = Modules::dataMissionsUse;
-  std::vector<std::string> f = Fields(mission);
+  std::vector<std::string> f = SplitFields(mission);
   ASSERT_EQ(f.size(), 6u) << mission;
   EXPECT_EQ(f[1], "2026-12-23") << "the service's date field";
   EXPECT_EQ(Modules::dataMissionsNew, mission);
@@ -182,7 +156,7 @@ TEST_F(MissionsTest, TheFirstFetchOfALaunchIsAcceptedShownAndSavedThenAbandoning
   EXPECT_EQ(box->iconResult->sprite.Get(), Modules::listIconBonus.at(std::stoul(f[4])).Get());
   EXPECT_EQ(Modules::totalItemMissions, std::stoi(f[3])) << "accepting reads the counters";
   ExpectButton(box, true);
-  EXPECT_EQ(TextOf(box->textTitle), Lang(AllLanguages::menuMissions));
+  EXPECT_EQ(TextOf(box->textTitle), Say(AllLanguages::menuMissions));
 
   // Cancel: the goal is given up and saved as none, and the new fetch only offers.
   box->ButtonApplyCancelClick();
@@ -199,7 +173,7 @@ TEST_F(MissionsTest, TheFirstFetchOfALaunchIsAcceptedShownAndSavedThenAbandoning
 
   box->ButtonCloseClick();
   Frames(30);
-  EXPECT_FALSE(Shown(Page()->missionsBox)) << "the close animation switches the box off";
+  EXPECT_FALSE(ShownInHierarchy(Page()->missionsBox)) << "the close animation switches the box off";
 
   // The menu rebuilt before the next run shows the accepted goal.
   Page()->ResetGame();
@@ -211,12 +185,12 @@ TEST_F(MissionsTest, TheChallengeBoxShowsTheWordAndItsLettersBecomeTheRunsList) 
   ChallengeController* box = Challenge();
   ASSERT_NE(box, nullptr);
   OpenChallenge();
-  std::vector<std::string> f = Fields(Modules::dataChallengeUse);
+  std::vector<std::string> f = SplitFields(Modules::dataChallengeUse);
   ASSERT_EQ(f.size(), 5u) << Modules::dataChallengeUse;
   EXPECT_EQ(TextOf(box->textValueText), f[2]);
   ASSERT_EQ(Modules::listTextRequire.size(), f[2].size());
   for (size_t i = 0; i < f[2].size(); ++i) EXPECT_EQ(Modules::listTextRequire[i], f[2].substr(i, 1));
-  EXPECT_EQ(TextOf(box->textTitle), Lang(AllLanguages::menuChallenge));
+  EXPECT_EQ(TextOf(box->textTitle), Say(AllLanguages::menuChallenge));
   ExpectButton(box, true);
   // Every letter a word of the service can hold has a model to lay on the track.
   for (const std::string& letter : Modules::listTextRequire) {
@@ -361,7 +335,7 @@ TEST_F(MissionsTest, ChallengeLettersCountOnlyInOrderAndTheRangeIsDrawnBelowItsM
 
 TEST_F(MissionsTest, ACompletedGoalIsNotOfferedAgainTheSameDayButComesBackUnderANewDate) {
   const std::string today = ServedMission();
-  ASSERT_EQ(Fields(today).size(), 6u);
+  ASSERT_EQ(SplitFields(today).size(), 6u);
   Page()->missionsBox->SetActive(false);
   // Completed today, and this is no longer the day's first launch.
   Modules::dataMissionsOld = today;
@@ -375,7 +349,7 @@ TEST_F(MissionsTest, ACompletedGoalIsNotOfferedAgainTheSameDayButComesBackUnderA
   // Apply with nothing to offer only closes the box.
   Missions()->ButtonApplyCancelClick();
   Frames(30);
-  EXPECT_FALSE(Shown(Page()->missionsBox));
+  EXPECT_FALSE(ShownInHierarchy(Page()->missionsBox));
   EXPECT_EQ(Modules::dataMissionsUse, "");
 
   // The first launch of a new day may offer the same string again.
@@ -391,7 +365,7 @@ TEST_F(MissionsTest, ACompletedGoalIsNotOfferedAgainTheSameDayButComesBackUnderA
   serverTime_ = kDay0 + kDaySeconds + 60;
   Page()->ResetGame();
   OpenMissions();
-  std::vector<std::string> f = Fields(Modules::dataMissionsUse);
+  std::vector<std::string> f = SplitFields(Modules::dataMissionsUse);
   ASSERT_EQ(f.size(), 6u);
   EXPECT_EQ(f[1], "2026-12-24");
   EXPECT_NE(Modules::dataMissionsUse, today) << "the new goal replaces the old one";

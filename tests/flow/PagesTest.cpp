@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/App/GameRunner.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "game/Scripts/MainGame/HeroController.h"
@@ -26,6 +27,7 @@
 #include "game/Scripts/OtherPage/PageAchievement.h"
 #include "game/Scripts/OtherPage/PageHighScore.h"
 #include "game/Scripts/OtherPage/PageOpenMysteryBox.h"
+#include "tests/flow/GameFixture.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -38,8 +40,6 @@ T* PageOn(const Ref<GameObject>& container) {
   GameObject* cam = c ? Modules::GetChildObject(c, "MainCamera") : nullptr;
   return cam ? cam->GetComponent<T>() : nullptr;
 }
-
-bool Shown(const Ref<GameObject>& g) { return g && g->activeSelf(); }
 
 std::string TextOf(const Ref<Text>& t) { return t ? t->text : "<none>"; }
 
@@ -60,26 +60,11 @@ std::string Ranking(int rows, const std::string& prefix) {
   return s;
 }
 
-class PagesTest : public ::testing::Test {
+class PagesTest : public GameFixture {
  protected:
   static void SetUpTestSuite() {
-    dataDir_ = fs::temp_directory_path() / ("velmora-pages-" + std::to_string(::getpid()));
-    fs::remove_all(dataDir_);
-    RunOptions o;
-    o.headless = true;
-    o.dataDir = dataDir_.string();
-    o.seed = 11;
-    o.deviceId = "pages-device";
-    o.startScene = "LoadData";  // loads the saved data and the pool, then opens the main scene
-    runner_ = new GameRunner();
-    started_ = runner_->Start(o, error_);
-    for (int i = 0; started_ && i < 1200 && !PageMainGame::Instance(); ++i) runner_->Frame(1.0 / 60);
-    Frames(30);
-  }
-  static void TearDownTestSuite() {
-    if (started_) runner_->Finish();
-    delete runner_;
-    fs::remove_all(dataDir_);
+    FreshDataDir("pages");
+    Launch(LaunchOptions(11, "pages-device"));
   }
   void SetUp() override {
     ASSERT_TRUE(started_) << error_;
@@ -88,16 +73,6 @@ class PagesTest : public ::testing::Test {
     // Every test starts on the menu.
     PageMainGame::Instance()->ResetGame();
     Frames(2);
-  }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) runner_->Frame(1.0 / 60);
-  }
-  static void Seconds(float s) { Frames(int(s * 60 + 0.5f)); }
-  static void PressBack() {
-    Input::KeyDown(KeyCode::Escape);
-    Frames(1);
-    Input::KeyUp(KeyCode::Escape);
-    Frames(1);
   }
   // A run that ended: the state game over finds.
   static void EndRun(float score, int coins, int boxes) {
@@ -110,11 +85,6 @@ class PagesTest : public ::testing::Test {
   }
   static PageAchievement* Results() { return PageOn<PageAchievement>(Modules::containAchievement); }
   static PageOpenMysteryBox* Box() { return PageOn<PageOpenMysteryBox>(Modules::containOpenBox); }
-
-  static inline GameRunner* runner_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::string error_;
-  static inline fs::path dataDir_;
 };
 
 TEST_F(PagesTest, ANewBestLeadsThroughTheHighScoreAndEveryStoredBoxToTheResultsAndBackHome) {

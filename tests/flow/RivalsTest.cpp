@@ -28,6 +28,7 @@
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/MainGame/TerrainController.h"
 #include "game/Scripts/OtherPage/LoadListEnemy.h"
+#include "tests/flow/GameFixture.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -118,31 +119,21 @@ struct ScriptedLocation {
   }
 };
 
-class RivalsTest : public ::testing::Test {
+class RivalsTest : public GameFixture {
  protected:
   static void SetUpTestSuite() {
-    dataDir_ = fs::temp_directory_path() / ("velmora-rivals-" + std::to_string(::getpid()));
-    fs::remove_all(dataDir_);
+    FreshDataDir("rivals");
     side_ = new SideServer();
-    RunOptions o;
-    o.headless = true;
-    o.dataDir = dataDir_.string();
-    o.seed = 5;
-    o.deviceId = "rivals-device";
+    RunOptions o = LaunchOptions(5, "rivals-device");
     o.systemLanguage = "French";
-    o.startScene = "LoadData";
-    runner_ = new GameRunner();
-    started_ = runner_->Start(o, error_);
-    for (int i = 0; started_ && i < 1200 && !PageMainGame::Instance(); ++i) runner_->Frame(1.0 / 60);
-    Frames(30);
+    Launch(o);
     if (started_ && PageMainGame::Instance()) SeedPlayers();
   }
   static void TearDownTestSuite() {
-    if (started_) runner_->Finish();
-    delete runner_;
+    Quit();
     delete side_;
     LocationService::ResetForTests();
-    fs::remove_all(dataDir_);
+    RemoveDataDir();
   }
   void SetUp() override {
     ASSERT_TRUE(started_) << error_;
@@ -181,10 +172,6 @@ class RivalsTest : public ::testing::Test {
     }
   }
 
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) runner_->Frame(1.0 / 60);
-  }
-  static void Seconds(float s) { Frames(int(s * 60 + 0.5f)); }
   template <class Pred>
   static bool FramesUntil(Pred done, int most) {
     for (int i = 0; i < most && !done(); ++i) Frames(1);
@@ -225,12 +212,8 @@ class RivalsTest : public ::testing::Test {
   static std::string Missing() { return Modules::textHighScore ? Modules::textHighScore->text : "<none>"; }
   static std::string Code() { return SaveLoadData::LoadData("CodeCountry", true); }
 
-  static inline GameRunner* runner_ = nullptr;
   static inline SideServer* side_ = nullptr;
-  static inline bool started_ = false;
   static inline bool seeded_ = false;
-  static inline std::string error_;
-  static inline fs::path dataDir_;
 };
 
 TEST(RivalList, RivalsAreTheRankedPlayersAtOrAboveTheBestUpToTheFirstBadScore) {
@@ -372,6 +355,9 @@ TEST(RivalList, NamesAreShownInUpperCaseInEveryScriptThatHasCases) {
             std::string("A\xff"
                         "B"))
       << "bytes that are not UTF-8 stay";
+  EXPECT_EQ(UpperCase(std::string("\xef\xbf\xbd \xc3")), std::string("\xef\xbf\xbd \xc3"))
+      << "a replacement character and a cut-off sequence stay";
+  EXPECT_EQ(UpperCase(std::string("\xc1\xa1")), std::string("\xc1\xa1")) << "an over-long 'a' stays as it is";
 }
 
 TEST_F(RivalsTest, TheCountryCodeComesFromTheLanguageOnlyWhileNoneIsSaved) {

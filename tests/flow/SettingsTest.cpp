@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "game/App/GameRunner.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "game/Scripts/MainGame/MessageListLanguage.h"
@@ -28,39 +29,21 @@
 #include "game/Scripts/MainGame/MessageShareFB.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/OtherPage/ButtonLanguage.h"
+#include "tests/flow/GameFixture.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Shown(const Ref<GameObject>& g) { return g && g->activeSelf(); }
 std::string TextOf(const Ref<Text>& t) { return t ? t->text : "<none>"; }
 std::string Saved(const std::string& key) { return SaveLoadData::Prefs().GetString(key, "<unset>"); }
-const std::string& Phrase(const std::vector<std::string>& list) {
-  return AllLanguages::Get(list, Modules::indexLanguage);
-}
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public GameFixture {
  protected:
   static void SetUpTestSuite() {
-    dataDir_ = fs::temp_directory_path() / ("velmora-settings-" + std::to_string(::getpid()));
-    fs::remove_all(dataDir_);
-    RunOptions o;
-    o.headless = true;
-    o.dataDir = dataDir_.string();
-    o.seed = 5;
-    o.deviceId = "settings-device";
-    o.startScene = "LoadData";
-    runner_ = new GameRunner();
-    started_ = runner_->Start(o, error_);
-    for (int i = 0; started_ && i < 1200 && !PageMainGame::Instance(); ++i) runner_->Frame(1.0 / 60);
-    Frames(30);
-  }
-  static void TearDownTestSuite() {
-    if (started_) runner_->Finish();
-    delete runner_;
-    fs::remove_all(dataDir_);
+    FreshDataDir("settings");
+    Launch(LaunchOptions(5, "settings-device"));
   }
   void SetUp() override {
     ASSERT_TRUE(started_) << error_;
@@ -81,16 +64,7 @@ class SettingsTest : public ::testing::Test {
     Modules::indexLanguage = 0;
     page->ChangeAllLanguage();
   }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) runner_->Frame(1.0 / 60);
-  }
-  static void Seconds(float s) { Frames(int(s * 60 + 0.5f)); }
-  static void PressBack() {
-    Input::KeyDown(KeyCode::Escape);
-    Frames(1);
-    Input::KeyUp(KeyCode::Escape);
-    Seconds(0.4f);  // the closing clip
-  }
+  static void PressBack() { GameFixture::PressBack(24); }  // then 0.4 s, the closing clip
   static void Click(GameObject* g) {
     ASSERT_NE(g, nullptr);
     g->SendMessage("OnPointerClick");
@@ -107,10 +81,6 @@ class SettingsTest : public ::testing::Test {
   PageMainGame* page = nullptr;
   MessageSetting* setting = nullptr;
   MessageListLanguage* list = nullptr;
-  static inline GameRunner* runner_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::string error_;
-  static inline fs::path dataDir_;
 };
 
 TEST_F(SettingsTest, MusicStopsAtOnceAndStartsAgainFromTheBeginningAndIsSaved) {
@@ -124,21 +94,21 @@ TEST_F(SettingsTest, MusicStopsAtOnceAndStartsAgainFromTheBeginningAndIsSaved) {
   EXPECT_EQ(Modules::volumeBackground, 0);
   EXPECT_EQ(music->volume, 0.0f) << "silent at once";
   EXPECT_EQ(Saved("SaveSetVolumeBG"), "0");
-  EXPECT_EQ(TextOf(setting->valueVolumeBG), Phrase(AllLanguages::menuOff));
+  EXPECT_EQ(TextOf(setting->valueVolumeBG), Say(AllLanguages::menuOff));
   Seconds(1);
   Click(Find("Setting/Panel/ButtonVolumeBG"));
   EXPECT_EQ(music->volume, 1.0f);
   EXPECT_TRUE(music->isPlaying());
   EXPECT_LT(music->time(), 0.1f) << "the loop starts again from its beginning";
   EXPECT_EQ(Saved("SaveSetVolumeBG"), "1");
-  EXPECT_EQ(TextOf(setting->valueVolumeBG), Phrase(AllLanguages::menuOn));
+  EXPECT_EQ(TextOf(setting->valueVolumeBG), Say(AllLanguages::menuOn));
 }
 
 TEST_F(SettingsTest, GameSoundsOffSilencesTheButtonsAndIsSaved) {
   OpenSettings();
   Click(Find("Setting/Panel/ButtonVolumeAT"));
   EXPECT_EQ(Saved("SaveSetVolumeAT"), "0");
-  EXPECT_EQ(TextOf(setting->valueVolumeAT), Phrase(AllLanguages::menuOff));
+  EXPECT_EQ(TextOf(setting->valueVolumeAT), Say(AllLanguages::menuOff));
   Seconds(2);  // earlier button sounds have ended
   Click(Find("Setting/Panel/ButtonCountryEnemy"));
   Click(Find("Setting/Panel/ButtonCountryEnemy"));
@@ -164,7 +134,7 @@ TEST_F(SettingsTest, EffectsCycleHighLowMediumHighAndReachTheRenderer) {
     EXPECT_EQ(Modules::reducedEffect, s.level);
     EXPECT_EQ(RenderSettings::effectsLevel, s.level);
     EXPECT_EQ(Saved("SaveReducedEffect"), std::to_string(s.level));
-    EXPECT_EQ(TextOf(setting->valueReducedEffect), Phrase(*s.phrase));
+    EXPECT_EQ(TextOf(setting->valueReducedEffect), Say(*s.phrase));
   }
 }
 
@@ -197,13 +167,13 @@ TEST_F(SettingsTest, RivalSourceAndCurvedWorldFlipAndAreSavedTheWorldStraightens
   Click(Find("Setting/Panel/ButtonCountryEnemy"));
   EXPECT_EQ(Modules::countryEnemy, 0);
   EXPECT_EQ(Saved("SaveCountryEnemy"), "0");
-  EXPECT_EQ(TextOf(setting->valueCountryEnemy), Phrase(AllLanguages::menuFriend));
+  EXPECT_EQ(TextOf(setting->valueCountryEnemy), Say(AllLanguages::menuFriend));
   Click(Find("Setting/Panel/ButtonCountryEnemy"));
-  EXPECT_EQ(TextOf(setting->valueCountryEnemy), Phrase(AllLanguages::menuCountry));
+  EXPECT_EQ(TextOf(setting->valueCountryEnemy), Say(AllLanguages::menuCountry));
   Click(Find("Setting/Panel/ButtonCurvedWorld"));
   EXPECT_FALSE(world->activeSelf());
   EXPECT_EQ(Saved("SaveCurvedWorld"), "0");
-  EXPECT_EQ(TextOf(setting->valueCurvedWorld), Phrase(AllLanguages::menuOff));
+  EXPECT_EQ(TextOf(setting->valueCurvedWorld), Say(AllLanguages::menuOff));
   Click(Find("Setting/Panel/ButtonCurvedWorld"));
   EXPECT_TRUE(world->activeSelf());
   EXPECT_EQ(Saved("SaveCurvedWorld"), "1");
@@ -239,6 +209,7 @@ TEST_F(SettingsTest, ChoosingALanguageRedrawsTheSettingsBoxAndTheMenuSavesItAndC
   EXPECT_EQ(setting->textTitle->font, AllLanguages::listFontLangA[7]);
   EXPECT_EQ(TextOf(setting->valueLanguage), "JP");
   EXPECT_EQ(TextOf(page->textButShop), AllLanguages::menuShop[7]) << "the menu behind redraws too";
+  EXPECT_EQ(page->textNoteGetFree->font, AllLanguages::listFontLangB[7]) << "a note in the language's second font";
   Seconds(0.4f);
   EXPECT_FALSE(Shown(page->listLanguageBox));
   EXPECT_TRUE(Shown(page->mesSetting));

@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/App/GameRunner.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
@@ -26,13 +27,12 @@
 #include "game/Scripts/OtherPage/CooldownSkis.h"
 #include "game/Scripts/OtherPage/PageOpenMysteryBox.h"
 #include "game/Scripts/OtherPage/UpgradesController.h"
+#include "tests/flow/GameFixture.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Say(const std::vector<std::string>& phrase) { return AllLanguages::Get(phrase, Modules::indexLanguage); }
 
 GameObject* Child(GameObject* parent, const char* name) {
   return parent ? Modules::GetChildObject(parent, name) : nullptr;
@@ -47,27 +47,13 @@ std::string TextOf(Text* t) { return t ? t->text : "<none>"; }
 
 int SavedInt(const char* key) { return Modules::IntParseFast(SaveLoadData::LoadData(key, true)); }
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public GameFixture {
  protected:
   static void SetUpTestSuite() {
-    dataDir_ = fs::temp_directory_path() / ("velmora-shop-" + std::to_string(::getpid()));
-    fs::remove_all(dataDir_);
-    RunOptions o;
-    o.headless = true;
-    o.dataDir = dataDir_.string();
-    o.seed = 5;
-    o.deviceId = "shop-device";
+    FreshDataDir("shop");
+    RunOptions o = LaunchOptions(5, "shop-device");
     o.now = "2026-12-23T10:00:00";
-    o.startScene = "LoadData";
-    runner_ = new GameRunner();
-    started_ = runner_->Start(o, error_);
-    for (int i = 0; started_ && i < 1200 && !PageMainGame::Instance(); ++i) runner_->Frame(1.0 / 60);
-    Frames(30);
-  }
-  static void TearDownTestSuite() {
-    if (started_) runner_->Finish();
-    delete runner_;
-    fs::remove_all(dataDir_);
+    Launch(o);
   }
   void SetUp() override {
     ASSERT_TRUE(started_) << error_;
@@ -76,20 +62,10 @@ class ShopTest : public ::testing::Test {
     PageMainGame::Instance()->ResetGame();
     Frames(2);
   }
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) runner_->Frame(1.0 / 60);
-  }
-  static void Seconds(float s) { Frames(int(s * 60 + 0.5f)); }
   static void Press(GameObject* g) {
     Button* b = g ? g->GetComponent<Button>() : nullptr;
     ASSERT_NE(b, nullptr) << "no button";
     b->Press();
-    Frames(1);
-  }
-  static void PressBack() {
-    Input::KeyDown(KeyCode::Escape);
-    Frames(1);
-    Input::KeyUp(KeyCode::Escape);
     Frames(1);
   }
   static GameObject* Shop() { return Modules::containShopItem.Get(); }
@@ -103,11 +79,6 @@ class ShopTest : public ::testing::Test {
     OpenShop();
     Press(Child(Shop(), "TabUpgrades"));
   }
-
-  static inline GameRunner* runner_ = nullptr;
-  static inline bool started_ = false;
-  static inline std::string error_;
-  static inline fs::path dataDir_;
 };
 
 // ---------------------------------------------------------------- single-use items

@@ -15,6 +15,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/CameraController.h"
 #include "game/Scripts/MainGame/PanelShowUseItem.h"
@@ -88,8 +89,7 @@ Text* BannerText(GameObject* banner, int index) {
 
 void SetBannerText(Text* t, const std::string& value, Color endColor) {
   if (!t) return;
-  t->text = value;
-  t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
+  SetPhrase(t, value);
   t->gradientEndColor = endColor;
 }
 

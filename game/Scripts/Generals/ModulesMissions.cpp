@@ -10,22 +10,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/SplitFields.h"
 
 namespace velmora {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == sep) {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
 
 // The letters of a word, one string per character. A character is one
 // UTF-8 sequence, so a word outside ASCII still splits into whole letters.
@@ -51,7 +40,7 @@ const Color kLetterRequired{0, 40 / 255.0f, 70 / 255.0f, 1};
 
 void Modules::ResetMissions() {
   if (dataMissionsUse.empty()) return;
-  std::vector<std::string> f = Split(dataMissionsUse, ';');
+  std::vector<std::string> f = SplitFields(dataMissionsUse, ';');
   // A saved mission passed the field count when it was fetched; a string
   // changed behind the game's back is read as far as it goes.
   auto field = [&f](size_t i) { return i < f.size() ? IntParseFast(f[i]) : 0; };
@@ -64,11 +53,11 @@ void Modules::ResetMissions() {
 
 void Modules::ResetChallenge() {
   if (dataChallengeUse.empty()) return;
-  std::vector<std::string> f = Split(dataChallengeUse, ';');
+  std::vector<std::string> f = SplitFields(dataChallengeUse, ';');
   listTextRequire = Letters(f.size() > 2 ? f[2] : "");
   listTextColect.clear();
   indexBonusChallenge = f.size() > 3 ? IntParseFast(f[3]) : 0;
-  std::vector<std::string> range = Split(f.size() > 4 ? f[4] : "", ',');
+  std::vector<std::string> range = SplitFields(f.size() > 4 ? f[4] : "", ',');
   int low = IntParseFast(range[0]);
   int high = range.size() > 1 ? IntParseFast(range[1]) : low;
   // The maximum is excluded; an empty range gives its minimum.

@@ -11,25 +11,11 @@
 #include "game/Scripts/Generals/GetCountryPlayer.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
+#include "game/Scripts/Generals/SplitFields.h"
 
 namespace velmora {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : s) {
-    if (c == sep) {
-      parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  parts.push_back(cur);
-  return parts;
-}
 
 std::string Join(const std::vector<std::string>& list, char sep) {
   std::string out;
@@ -119,8 +105,8 @@ void Modules::LoadDataSave() {
   levelUpgradeSkis = ReadInt("SaveLevelSkis", "0");
 
   // 5-6. Unlocked heroes and boards; the social bonus flag.
-  listHeroUnlock = Split(Read("SaveHeroUnlock", "001"), ';');
-  listSkisUnlock = Split(Read("SaveSkisUnlock", "001"), ';');
+  listHeroUnlock = SplitFields(Read("SaveHeroUnlock", "001"), ';');
+  listSkisUnlock = SplitFields(Read("SaveSkisUnlock", "001"), ';');
   bonusFacebook = Read("SaveBonusFacebook", "No");
 
   // 7-8. Language, then the no-name text in it.
@@ -160,7 +146,7 @@ void Modules::LoadDataSave() {
 
   // 13. First launch of a new day.
   {
-    std::vector<std::string> d = Split(Read("SaveOldDay", "1;1;2000"), ';');
+    std::vector<std::string> d = SplitFields(Read("SaveOldDay", "1;1;2000"), ';');
     DateTime now = Device::Now();
     bool sameDay = d.size() >= 3 && IntParseFast(d[0]) == now.day && IntParseFast(d[1]) == now.month &&
                    IntParseFast(d[2]) == now.year;
@@ -191,7 +177,7 @@ void Modules::LoadDataSave() {
 
   // 16. First-game-over bonus, win bonus step, online wins.
   {
-    std::vector<std::string> w = Split(Read("SaveBonusWinFirst", "0;0;0"), ';');
+    std::vector<std::string> w = SplitFields(Read("SaveBonusWinFirst", "0;0;0"), ';');
     bonusFirst = w.size() > 0 ? IntParseFast(w[0]) : 0;
     bonusWin = w.size() > 1 ? IntParseFast(w[1]) : 0;
     totalWin = w.size() > 2 ? IntParseFast(w[2]) : 0;

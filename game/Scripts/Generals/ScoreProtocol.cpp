@@ -9,27 +9,9 @@
 #include "engine/platform/Device.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
+#include "game/Scripts/Generals/SplitFields.h"
 
 namespace velmora {
-
-namespace {
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == sep) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
-}  // namespace
 
 std::string ScoreProtocol::CountryCode() {
   std::string c = SaveLoadData::LoadData("CodeCountry", true);
@@ -107,9 +89,9 @@ Routine ScoreProtocol::LoadAvatar(std::string url, std::function<void(Ref<Sprite
 bool ScoreProtocol::ParseRanking(const std::string& text, std::vector<ScoreProtocol::Row>& rows) {
   rows.clear();
   if (text.empty() || text == "null") return false;
-  for (const std::string& line : Split(text, '\n')) {
+  for (const std::string& line : SplitFields(text, '\n')) {
     if (line.empty()) continue;
-    std::vector<std::string> f = Split(line, ';');
+    std::vector<std::string> f = SplitFields(line, ';');
     Row r;
     r.name = f.size() > 0 ? f[0] : "";
     r.avatar = f.size() > 1 ? f[1] : "Null";
@@ -122,7 +104,7 @@ bool ScoreProtocol::ParseRanking(const std::string& text, std::vector<ScoreProto
 bool ScoreProtocol::ParseGoal(const std::string& text, size_t fieldCount, std::vector<std::string>& fields) {
   fields.clear();
   if (text.empty() || text == "null") return false;
-  std::vector<std::string> f = Split(text, ';');
+  std::vector<std::string> f = SplitFields(text, ';');
   if (f.size() != fieldCount) return false;
   fields = std::move(f);
   return true;

@@ -1,6 +1,9 @@
 #include "game/Scripts/Generals/UpperCase.h"
 
 #include <cstdint>
+#include <string_view>
+
+#include "engine/ui/Utf8.h"
 
 namespace velmora {
 
@@ -29,46 +32,22 @@ char32_t Upper(char32_t c) {
   return c;
 }
 
-void Append(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
-std::string UpperCase(const std::string& utf8) {
+std::string UpperCase(const std::string& text) {
   std::string out;
-  out.reserve(utf8.size());
+  out.reserve(text.size());
+  const std::string_view s(text);
   size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b = uint8_t(utf8[i]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    bool valid = length > 0 && i + size_t(length) <= utf8.size();
-    char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-    for (int k = 1; valid && k < length; ++k) {
-      const auto cont = uint8_t(utf8[i + size_t(k)]);
-      if ((cont & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    if (!valid) {
-      out += utf8[i++];
+  while (i < s.size()) {
+    const size_t start = i;
+    const uint32_t c = utf8::Next(s, i);
+    // A byte that is not UTF-8 is kept as it is, not replaced.
+    if (c == utf8::kReplacement && s.substr(start, i - start) != "\xEF\xBF\xBD") {
+      out.append(s.substr(start, i - start));
       continue;
     }
-    Append(out, Upper(c));
-    i += size_t(length);
+    utf8::Append(out, Upper(c));
   }
   return out;
 }

@@ -9,39 +9,22 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/MainGame/MenuBoxText.h"
 
 namespace velmora {
 
-namespace {
-
-void SetPhrase(Text* t, const std::vector<std::string>& phrase, bool secondFont) {
-  if (!t) return;
-  int i = Modules::indexLanguage;
-  t->text = AllLanguages::Get(phrase, i);
-  t->font = AllLanguages::Get(secondFont ? AllLanguages::listFontLangB : AllLanguages::listFontLangA, i);
-}
-
-void Show(const Ref<GameObject>& g, bool on) {
-  if (GameObject* o = g.Get()) o->SetActive(on);
-}
-
-void ShowText(const Ref<Text>& t, bool on) {
-  if (Text* text = t.Get()) text->gameObject()->SetActive(on);
-}
-
-}  // namespace
-
 void GoalBoxController::OnEnable() {
-  Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}});
+  TraceBox(gameObject(), true);
   if (Describe().dataUse->empty()) StartFetch();
 }
 
 void GoalBoxController::OnDisable() {
   // The engine has stopped the fetch with the box; its reply is never read.
   loading_ = false;
-  Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}});
+  TraceBox(gameObject(), false);
 }
 
 void GoalBoxController::StartFetch() {
@@ -55,14 +38,14 @@ void GoalBoxController::SetButton(bool cancel) {
 }
 
 void GoalBoxController::ShowGoal(const std::string& dataString) {
-  ShowText(textNoContent, false);
+  Show(textNoContent.Get(), false);
   Show(parentContent, true);
   SetValueContent(dataString);
 }
 
 void GoalBoxController::HandleFailLoad() {
   SetButton(false);
-  ShowText(textNoContent, true);
+  Show(textNoContent.Get(), true);
   Show(parentContent, false);
 }
 

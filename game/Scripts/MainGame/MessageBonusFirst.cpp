@@ -2,13 +2,13 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Trace.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/MenuBoxText.h"
 
 namespace velmora {
 
-void MessageBonusFirst::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessageBonusFirst::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
+void MessageBonusFirst::OnEnable() { TraceBox(gameObject(), true); }
+void MessageBonusFirst::OnDisable() { TraceBox(gameObject(), false); }
 
 void MessageBonusFirst::ButtonCloseBox() {
   gameObject()->SetActive(false);

@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Trace.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/MenuBoxText.h"
 #include "game/Scripts/MainGame/MessageSaveMe.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 
@@ -15,8 +15,8 @@ void MessageBuyKeys::Reflect(TypeBuilder<MessageBuyKeys>& t) {
   t.Method<&MessageBuyKeys::ButtonCancel>("ButtonCancel");
 }
 
-void MessageBuyKeys::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessageBuyKeys::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
+void MessageBuyKeys::OnEnable() { TraceBox(gameObject(), true); }
+void MessageBuyKeys::OnDisable() { TraceBox(gameObject(), false); }
 
 void MessageBuyKeys::StartShowMessage() {
   if (PageMainGame* page = PageMainGame::Instance()) {

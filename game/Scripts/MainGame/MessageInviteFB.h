@@ -2,24 +2,16 @@
 // while the invitation allowance lasts.
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/Scripts/MainGame/MenuPhraseBox.h"
 
 namespace velmora {
 
-class Text;
-
-class MessageInviteFB : public Component {
+class MessageInviteFB : public MenuPhraseBox {
  public:
-  Ref<Text> textTitle, textNote, textButton;
+  MessageInviteFB();
 
   static void Reflect(TypeBuilder<MessageInviteFB>& t);
-  void OnEnable() override;
-  void OnDisable() override;
-  void Update() override;
-
-  void StartShowMessage();
-  void ButtonCloseClick();
 };
 
 }  // namespace velmora

@@ -1,8 +1,6 @@
 #include "game/Scripts/MainGame/MessageListLanguage.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Input.h"
-#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -26,20 +24,17 @@ void MessageListLanguage::Reflect(TypeBuilder<MessageListLanguage>& t) {
   t.Method<&MessageListLanguage::CloseListLanguage>("CloseListLanguage");
 }
 
-void MessageListLanguage::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
+void MessageListLanguage::OnEnable() { TraceBox(gameObject(), true); }
 void MessageListLanguage::OnDisable() {
-  Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}});
+  TraceBox(gameObject(), false);
 }
 
 void MessageListLanguage::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape)) {
-    Input::UseKeyDown(KeyCode::Escape);
-    CloseListLanguage();
-  }
+  if (TakeBackKey()) CloseListLanguage();
 }
 
 void MessageListLanguage::StartShowMessage() {
-  SetMenuPhrase(textTitle.Get(), AllLanguages::menuLanguage);
+  SetPhrase(textTitle.Get(), AllLanguages::menuLanguage);
   GameObject* content = contentList.Get();
   if (!content) return;
   GameObject* item = nullptr;

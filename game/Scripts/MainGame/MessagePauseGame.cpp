@@ -5,25 +5,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
-#include "engine/core/Trace.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/MenuBoxText.h"
 #include "game/Scripts/MainGame/MessageTimeCount.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 
 namespace velmora {
-
-namespace {
-
-void SetLabel(Text* t, const std::vector<std::string>& phrase) {
-  if (!t) return;
-  int i = Modules::indexLanguage;
-  t->text = AllLanguages::Get(phrase, i);
-  t->font = AllLanguages::Get(AllLanguages::listFontLangA, i);
-}
-
-}  // namespace
 
 void MessagePauseGame::Reflect(TypeBuilder<MessagePauseGame>& t) {
   t.Field<&MessagePauseGame::countTimeResume>("countTimeResume");
@@ -38,13 +28,13 @@ void MessagePauseGame::Reflect(TypeBuilder<MessagePauseGame>& t) {
   t.Method<&MessagePauseGame::ChangeAllLanguage>("ChangeAllLanguage");
 }
 
-void MessagePauseGame::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessagePauseGame::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
+void MessagePauseGame::OnEnable() { TraceBox(gameObject(), true); }
+void MessagePauseGame::OnDisable() { TraceBox(gameObject(), false); }
 
 void MessagePauseGame::ChangeAllLanguage() {
-  SetLabel(textSetting.Get(), AllLanguages::playSetting);
-  SetLabel(textGoHome.Get(), AllLanguages::playGoHome);
-  SetLabel(textButUpVideo.Get(), AllLanguages::menuUpVideo);
+  SetPhrase(textSetting.Get(), AllLanguages::playSetting);
+  SetPhrase(textGoHome.Get(), AllLanguages::playGoHome);
+  SetPhrase(textButUpVideo.Get(), AllLanguages::menuUpVideo);
 }
 
 void MessagePauseGame::ShowMessageBox() {

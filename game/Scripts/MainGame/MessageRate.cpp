@@ -1,8 +1,6 @@
 #include "game/Scripts/MainGame/MessageRate.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Input.h"
-#include "engine/core/Trace.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/Text.h"
@@ -16,6 +14,9 @@ namespace {
 constexpr const char* kDefaultStorePage = "https://velmora.example/store";
 }
 
+MessageRate::MessageRate()
+    : MenuPhraseBox({&AllLanguages::menuRate, &AllLanguages::menuNoteRate, &AllLanguages::menuButtonRate}) {}
+
 void MessageRate::Reflect(TypeBuilder<MessageRate>& t) {
   t.Field<&MessageRate::textTitle>("textTitle");
   t.Field<&MessageRate::textNote>("textNote");
@@ -23,22 +24,6 @@ void MessageRate::Reflect(TypeBuilder<MessageRate>& t) {
   t.Method<&MessageRate::StartShowMessage>("StartShowMessage");
   t.Method<&MessageRate::ButtonRateClick>("ButtonRateClick");
   t.Method<&MessageRate::ButtonCloseClick>("ButtonCloseClick");
-}
-
-void MessageRate::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessageRate::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
-
-void MessageRate::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape)) {
-    Input::UseKeyDown(KeyCode::Escape);
-    ButtonCloseClick();
-  }
-}
-
-void MessageRate::StartShowMessage() {
-  SetMenuPhrase(textTitle.Get(), AllLanguages::menuRate);
-  SetMenuPhrase(textNote.Get(), AllLanguages::menuNoteRate, true);
-  SetMenuPhrase(textButton.Get(), AllLanguages::menuButtonRate);
 }
 
 std::string MessageRate::StorePageAddress() { return Settings::Get("store_page", kDefaultStorePage); }
@@ -49,11 +34,6 @@ void MessageRate::ButtonRateClick() {
   Modules::clickRate = 1;
   Modules::SaveRateGame();
   CloseMenuBox(gameObject());
-}
-
-void MessageRate::ButtonCloseClick() {
-  CloseMenuBox(gameObject());
-  PlayMenuButtonSound();
 }
 
 }  // namespace velmora

@@ -4,25 +4,17 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/Scripts/MainGame/MenuPhraseBox.h"
 
 namespace velmora {
 
-class Text;
-
-class MessageRate : public Component {
+class MessageRate : public MenuPhraseBox {
  public:
-  Ref<Text> textTitle, textNote, textButton;
+  MessageRate();
 
   static void Reflect(TypeBuilder<MessageRate>& t);
-  void OnEnable() override;
-  void OnDisable() override;
-  void Update() override;
-
-  void StartShowMessage();
   void ButtonRateClick();
-  void ButtonCloseClick();
 
   // The store page: the "store_page" setting, else the game's own page.
   static std::string StorePageAddress();

@@ -6,23 +6,14 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Trace.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/MenuBoxText.h"
 
 namespace velmora {
-
-namespace {
-
-void SetLabel(Text* t, const std::string& s) {
-  if (!t) return;
-  t->text = s;
-  t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
-}
-
-}  // namespace
 
 void MessageSaveMe::Reflect(TypeBuilder<MessageSaveMe>& t) {
   t.Field<&MessageSaveMe::iconCooldown>("iconCooldown");
@@ -37,8 +28,8 @@ void MessageSaveMe::Reflect(TypeBuilder<MessageSaveMe>& t) {
   t.Method<&MessageSaveMe::PanelOutsideClick>("PanelOutsideClick");
 }
 
-void MessageSaveMe::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessageSaveMe::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
+void MessageSaveMe::OnEnable() { TraceBox(gameObject(), true); }
+void MessageSaveMe::OnDisable() { TraceBox(gameObject(), false); }
 
 int MessageSaveMe::PriceSaveMe() { return 1 << std::clamp(Modules::timeSaveMe, 0, 30); }
 
@@ -52,11 +43,10 @@ void MessageSaveMe::DeclineSaveMe() {
 
 void MessageSaveMe::StartShowMessage() {
   Modules::SetStatusButShareVideo(butShareVideo.Get());
-  int i = Modules::indexLanguage;
-  SetLabel(textSaveMe.Get(), AllLanguages::Get(AllLanguages::playSaveMe, i));
-  SetLabel(textButUpVideo.Get(), AllLanguages::Get(AllLanguages::menuUpVideo, i));
-  SetLabel(totalTextKey.Get(), std::to_string(Modules::totalKey));
-  SetLabel(textKey.Get(), std::to_string(PriceSaveMe()));
+  SetPhrase(textSaveMe.Get(), AllLanguages::playSaveMe);
+  SetPhrase(textButUpVideo.Get(), AllLanguages::menuUpVideo);
+  SetPhrase(totalTextKey.Get(), std::to_string(Modules::totalKey));
+  SetPhrase(textKey.Get(), std::to_string(PriceSaveMe()));
   if (Image* ring = iconCooldown.Get()) ring->fillAmount = 1;
   totalTime = Modules::SecondsToTimePerFrame(timeCooldown);
   tunTime = 0;

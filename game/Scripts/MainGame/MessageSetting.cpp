@@ -1,15 +1,14 @@
 #include "game/Scripts/MainGame/MessageSetting.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Input.h"
 #include "engine/core/Math.h"
-#include "engine/core/Trace.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Settings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/MenuBoxText.h"
 #include "game/Scripts/MainGame/MessageListLanguage.h"
@@ -49,17 +48,14 @@ void MessageSetting::Reflect(TypeBuilder<MessageSetting>& t) {
 #undef M
 }
 
-void MessageSetting::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessageSetting::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
+void MessageSetting::OnEnable() { TraceBox(gameObject(), true); }
+void MessageSetting::OnDisable() { TraceBox(gameObject(), false); }
 
 void MessageSetting::Update() {
   // The language list lies over this box and takes the back key itself.
   GameObject* list = listLanguages.Get();
   if (list && list->activeSelf()) return;
-  if (Input::GetKeyDown(KeyCode::Escape)) {
-    Input::UseKeyDown(KeyCode::Escape);
-    ButtonCloseMessage();
-  }
+  if (TakeBackKey()) ButtonCloseMessage();
 }
 
 void MessageSetting::StartShowMessage() {
@@ -68,28 +64,24 @@ void MessageSetting::StartShowMessage() {
     if (i >= 0 && size_t(i) < AllLanguages::listIconLang.size()) flag->sprite = AllLanguages::listIconLang[size_t(i)];
     flag->SetEnabled(bool(flag->sprite));
   }
-  SetMenuPhrase(textTitle.Get(), AllLanguages::menuSetting);
-  SetMenuPhrase(textLanguage.Get(), AllLanguages::menuLanguage);
-  SetMenuPhrase(textBGMusic.Get(), AllLanguages::menuBGMusic);
-  SetMenuPhrase(textAGMusic.Get(), AllLanguages::menuActionSound);
-  SetMenuPhrase(textLevelEffect.Get(), AllLanguages::menuLevelEffect);
-  SetMenuPhrase(textSkyEffect.Get(), AllLanguages::menuSkyEffect);
-  SetMenuPhrase(textSensitivity.Get(), AllLanguages::menuSensitivity);
-  SetMenuPhrase(textCompetitor.Get(), AllLanguages::menuCompititor);
-  SetMenuPhrase(textCurvedWorld.Get(), AllLanguages::menuCurvedWorld);
-  SetMenuPhrase(textButtonPrivacyPolicy.Get(), AllLanguages::menuPrivacyPolicy);
-  SetMenuPhrase(textButtonQuitGame.Get(), AllLanguages::menuQuitGame);
-  if (Text* t = valueLanguage.Get()) {
-    t->text = AllLanguages::Get(AllLanguages::listLangShort, i);
-    t->font = AllLanguages::Get(AllLanguages::listFontLangA, i);
-  }
-  SetMenuPhrase(valueVolumeBG.Get(), OnOff(Modules::volumeBackground));
-  SetMenuPhrase(valueVolumeAT.Get(), OnOff(Modules::volumeAction));
-  SetMenuPhrase(valueSkyEffect.Get(), OnOff(Modules::skyEffect));
-  SetMenuPhrase(valueCurvedWorld.Get(), OnOff(Modules::curvedWorld));
-  SetMenuPhrase(valueReducedEffect.Get(), EffectLevel(Modules::reducedEffect));
-  SetMenuPhrase(valueCountryEnemy.Get(),
-                Modules::countryEnemy == 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend);
+  SetPhrase(textTitle.Get(), AllLanguages::menuSetting);
+  SetPhrase(textLanguage.Get(), AllLanguages::menuLanguage);
+  SetPhrase(textBGMusic.Get(), AllLanguages::menuBGMusic);
+  SetPhrase(textAGMusic.Get(), AllLanguages::menuActionSound);
+  SetPhrase(textLevelEffect.Get(), AllLanguages::menuLevelEffect);
+  SetPhrase(textSkyEffect.Get(), AllLanguages::menuSkyEffect);
+  SetPhrase(textSensitivity.Get(), AllLanguages::menuSensitivity);
+  SetPhrase(textCompetitor.Get(), AllLanguages::menuCompititor);
+  SetPhrase(textCurvedWorld.Get(), AllLanguages::menuCurvedWorld);
+  SetPhrase(textButtonPrivacyPolicy.Get(), AllLanguages::menuPrivacyPolicy);
+  SetPhrase(textButtonQuitGame.Get(), AllLanguages::menuQuitGame);
+  SetPhrase(valueLanguage.Get(), AllLanguages::listLangShort);
+  SetPhrase(valueVolumeBG.Get(), OnOff(Modules::volumeBackground));
+  SetPhrase(valueVolumeAT.Get(), OnOff(Modules::volumeAction));
+  SetPhrase(valueSkyEffect.Get(), OnOff(Modules::skyEffect));
+  SetPhrase(valueCurvedWorld.Get(), OnOff(Modules::curvedWorld));
+  SetPhrase(valueReducedEffect.Get(), EffectLevel(Modules::reducedEffect));
+  SetPhrase(valueCountryEnemy.Get(), Modules::countryEnemy == 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend);
   // Showing the stored value is not a change: nothing is saved for it.
   if (Slider* s = sliderSensitivity.Get()) s->SetValueWithoutNotify(float(Modules::valueSensitivity) / 100.0f);
 }
@@ -103,7 +95,7 @@ void MessageSetting::ButtonLanguageClick() {
 
 void MessageSetting::ButtonVolumeBGClick() {
   Modules::volumeBackground = Flip(Modules::volumeBackground);
-  SetMenuPhrase(valueVolumeBG.Get(), OnOff(Modules::volumeBackground));
+  SetPhrase(valueVolumeBG.Get(), OnOff(Modules::volumeBackground));
   // From the start, at the new volume: silent when off, the loop again when on.
   if (PageMainGame* page = PageMainGame::Instance())
     Modules::PlayAudioClipLoop(Modules::audioBackgrond.Get(), page->transform());
@@ -113,7 +105,7 @@ void MessageSetting::ButtonVolumeBGClick() {
 
 void MessageSetting::ButtonVolumeATClick() {
   Modules::volumeAction = Flip(Modules::volumeAction);
-  SetMenuPhrase(valueVolumeAT.Get(), OnOff(Modules::volumeAction));
+  SetPhrase(valueVolumeAT.Get(), OnOff(Modules::volumeAction));
   Modules::SaveSettingValue();
   PlayMenuButtonSound();
 }
@@ -127,7 +119,7 @@ void MessageSetting::ButtonReducedEffects() {
     Modules::reducedEffect = 1;
   else
     Modules::reducedEffect = 0;
-  SetMenuPhrase(valueReducedEffect.Get(), EffectLevel(Modules::reducedEffect));
+  SetPhrase(valueReducedEffect.Get(), EffectLevel(Modules::reducedEffect));
   Modules::SaveSettingValue();
   PlayMenuButtonSound();
 }
@@ -144,15 +136,14 @@ void MessageSetting::SliderSensitivity(float value) {
 
 void MessageSetting::ButtonCountryEnemy() {
   Modules::countryEnemy = Modules::countryEnemy != 0 ? 0 : 1;
-  SetMenuPhrase(valueCountryEnemy.Get(),
-                Modules::countryEnemy == 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend);
+  SetPhrase(valueCountryEnemy.Get(), Modules::countryEnemy == 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend);
   Modules::SaveSettingValue();
   PlayMenuButtonSound();
 }
 
 void MessageSetting::ButtonCurvedWorld() {
   Modules::curvedWorld = Flip(Modules::curvedWorld);
-  SetMenuPhrase(valueCurvedWorld.Get(), OnOff(Modules::curvedWorld));
+  SetPhrase(valueCurvedWorld.Get(), OnOff(Modules::curvedWorld));
   if (GameObject* world = curvedWorld.Get()) world->SetActive(Modules::curvedWorld == 1);
   Modules::SaveSettingValue();
   PlayMenuButtonSound();

@@ -1,7 +1,6 @@
 #include "game/Scripts/MainGame/MessageShareFB.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Input.h"
 #include "engine/core/Math.h"
 #include "engine/core/Trace.h"
 #include "engine/ui/Text.h"
@@ -11,6 +10,9 @@
 
 namespace velmora {
 
+MessageShareFB::MessageShareFB()
+    : MenuPhraseBox({&AllLanguages::menuShare, &AllLanguages::menuNoteShare, &AllLanguages::menuButtonShare}) {}
+
 void MessageShareFB::Reflect(TypeBuilder<MessageShareFB>& t) {
   t.Field<&MessageShareFB::textTitle>("textTitle");
   t.Field<&MessageShareFB::textNote>("textNote");
@@ -18,22 +20,6 @@ void MessageShareFB::Reflect(TypeBuilder<MessageShareFB>& t) {
   t.Method<&MessageShareFB::StartShowMessage>("StartShowMessage");
   t.Method<&MessageShareFB::ButtonShareClick>("ButtonShareClick");
   t.Method<&MessageShareFB::ButtonCloseClick>("ButtonCloseClick");
-}
-
-void MessageShareFB::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessageShareFB::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
-
-void MessageShareFB::Update() {
-  if (Input::GetKeyDown(KeyCode::Escape)) {
-    Input::UseKeyDown(KeyCode::Escape);
-    ButtonCloseClick();
-  }
-}
-
-void MessageShareFB::StartShowMessage() {
-  SetMenuPhrase(textTitle.Get(), AllLanguages::menuShare);
-  SetMenuPhrase(textNote.Get(), AllLanguages::menuNoteShare, true);
-  SetMenuPhrase(textButton.Get(), AllLanguages::menuButtonShare);
 }
 
 std::string MessageShareFB::ComposeShareMessage() {
@@ -55,11 +41,6 @@ void MessageShareFB::ButtonShareClick() {
   PlayMenuButtonSound();
   ShareGame();
   CloseMenuBox(gameObject());
-}
-
-void MessageShareFB::ButtonCloseClick() {
-  CloseMenuBox(gameObject());
-  PlayMenuButtonSound();
 }
 
 }  // namespace velmora

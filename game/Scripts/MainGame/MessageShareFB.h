@@ -4,25 +4,17 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/Scripts/MainGame/MenuPhraseBox.h"
 
 namespace velmora {
 
-class Text;
-
-class MessageShareFB : public Component {
+class MessageShareFB : public MenuPhraseBox {
  public:
-  Ref<Text> textTitle, textNote, textButton;
+  MessageShareFB();
 
   static void Reflect(TypeBuilder<MessageShareFB>& t);
-  void OnEnable() override;
-  void OnDisable() override;
-  void Update() override;
-
-  void StartShowMessage();
   void ButtonShareClick();
-  void ButtonCloseClick();
 
   // The game's description, then "I scored <best> points, in <game>, what
   // about you?", in the current language.

@@ -2,12 +2,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/MenuBoxText.h"
 #include "game/Scripts/MainGame/UpdateCountTime.h"
 
 namespace velmora {
@@ -20,15 +21,11 @@ void MessageTimeCount::Reflect(TypeBuilder<MessageTimeCount>& t) {
   t.Method<&MessageTimeCount::StartCount>("StartCount");
 }
 
-void MessageTimeCount::OnEnable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "open"}}); }
-void MessageTimeCount::OnDisable() { Trace::Event("box", {{"name", gameObject()->name()}, {"action", "close"}}); }
+void MessageTimeCount::OnEnable() { TraceBox(gameObject(), true); }
+void MessageTimeCount::OnDisable() { TraceBox(gameObject(), false); }
 
 void MessageTimeCount::StartCount() {
-  if (Text* t = textStartIn.Get()) {
-    int i = Modules::indexLanguage;
-    t->text = AllLanguages::Get(AllLanguages::playStartIn, i);
-    t->font = AllLanguages::Get(AllLanguages::listFontLangA, i);
-  }
+  SetPhrase(textStartIn.Get(), AllLanguages::playStartIn);
   GameObject* tpl = effectTimeShow.Get();
   auto* counter = tpl ? tpl->GetComponent<UpdateCountTime>() : nullptr;
   if (!counter) {

@@ -5,6 +5,7 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/Generals/SplitFields.h"
 
 namespace velmora {
 
@@ -12,18 +13,6 @@ namespace {
 
 // Mission string: 0, 1 the server's; 2 item kind; 3 number; 4 reward kind; 5 amount.
 constexpr size_t kMissionFields = 6;
-
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> out(1);
-  for (char c : s) {
-    if (c == ';') {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
 
 template <class List>
 auto* At(List& list, int index) {
@@ -59,7 +48,7 @@ GoalBoxController::Goal MissionsController::Describe() const {
 }
 
 void MissionsController::SetValueContent(const std::string& dataString) {
-  std::vector<std::string> f = Split(dataString);
+  std::vector<std::string> f = SplitFields(dataString);
   if (f.size() < kMissionFields) return;
   // The kinds index the game's own lists; one the lists do not have keeps
   // the template's picture rather than reading past them.

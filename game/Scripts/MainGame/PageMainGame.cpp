@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/CameraController.h"
 #include "game/Scripts/MainGame/ChangeHeightFog.h"
@@ -31,22 +32,6 @@ PageMainGame* instance = nullptr;
 
 void SetText(Text* t, const std::string& s) {
   if (t) t->text = s;
-}
-
-void SetLabel(Text* t, const std::vector<std::string>& phrase, bool secondFont = false) {
-  if (!t) return;
-  int i = Modules::indexLanguage;
-  t->text = AllLanguages::Get(phrase, i);
-  t->font = AllLanguages::Get(secondFont ? AllLanguages::listFontLangB : AllLanguages::listFontLangA, i);
-}
-
-void Show(const Ref<GameObject>& g, bool on) {
-  if (GameObject* o = g.Get()) o->SetActive(on);
-}
-
-bool Shown(const Ref<GameObject>& g) {
-  GameObject* o = g.Get();
-  return o && o->activeSelf();
 }
 
 template <class T>
@@ -491,23 +476,23 @@ void PageMainGame::ButtonPauseGameClick() {
 // ---------------------------------------------------------------- labels
 
 void PageMainGame::ChangeAllLanguage() {
-  SetLabel(textTapToPlay.Get(), AllLanguages::menuTapToPlay);
-  SetLabel(textButMission.Get(), AllLanguages::menuMissions);
-  SetLabel(textButChallenge.Get(), AllLanguages::menuChallenge);
-  SetLabel(textButUpVideo.Get(), AllLanguages::menuUpVideo);
-  SetLabel(textButTopRun.Get(), AllLanguages::menuTopRun);
-  SetLabel(textButHero.Get(), AllLanguages::menuHero);
-  SetLabel(textButShop.Get(), AllLanguages::menuShop);
-  SetLabel(textButOnline.Get(), AllLanguages::menuOnline);
-  SetLabel(textButApply.Get(), AllLanguages::menuApply);
-  SetLabel(textButCancel.Get(), AllLanguages::menuCancel);
-  SetLabel(textFindOpponents.Get(), AllLanguages::menuFindOpponents);
-  SetLabel(textTitleBonusFirst.Get(), AllLanguages::playBonusTitle);
-  SetLabel(textContentBonusFirst.Get(), AllLanguages::playBonusContent, true);
-  SetLabel(textButtonBonusFirst.Get(), AllLanguages::playBonusButton);
-  SetLabel(textNoteGetFree.Get(), AllLanguages::menuGetFree, true);
+  SetPhrase(textTapToPlay.Get(), AllLanguages::menuTapToPlay);
+  SetPhrase(textButMission.Get(), AllLanguages::menuMissions);
+  SetPhrase(textButChallenge.Get(), AllLanguages::menuChallenge);
+  SetPhrase(textButUpVideo.Get(), AllLanguages::menuUpVideo);
+  SetPhrase(textButTopRun.Get(), AllLanguages::menuTopRun);
+  SetPhrase(textButHero.Get(), AllLanguages::menuHero);
+  SetPhrase(textButShop.Get(), AllLanguages::menuShop);
+  SetPhrase(textButOnline.Get(), AllLanguages::menuOnline);
+  SetPhrase(textButApply.Get(), AllLanguages::menuApply);
+  SetPhrase(textButCancel.Get(), AllLanguages::menuCancel);
+  SetPhrase(textFindOpponents.Get(), AllLanguages::menuFindOpponents);
+  SetPhrase(textTitleBonusFirst.Get(), AllLanguages::playBonusTitle);
+  SetPhrase(textContentBonusFirst.Get(), AllLanguages::playBonusContent, true);
+  SetPhrase(textButtonBonusFirst.Get(), AllLanguages::playBonusButton);
+  SetPhrase(textNoteGetFree.Get(), AllLanguages::menuGetFree, true);
   if (Text* t = textNeedKeys.Get())
-    t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
+    t->font = LanguageFont();
 }
 
 }  // namespace velmora

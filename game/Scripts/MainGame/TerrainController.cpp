@@ -11,8 +11,10 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/CreatePoolTerrains.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/Generals/SplitFields.h"
 #include "game/Scripts/Generals/UpperCase.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
@@ -22,21 +24,6 @@ namespace velmora {
 namespace {
 
 TerrainController* instance = nullptr;
-
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == ';') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
 
 TerrainInformation* Info(GameObject* g) { return g ? g->GetComponent<TerrainInformation>() : nullptr; }
 float Z(GameObject* g) { return g->transform()->position().z; }
@@ -149,7 +136,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
     int k = -1;
     if (!listCodeTerrain.empty()) {
       // Replaying a saved row: its codes decide, no random number is drawn.
-      std::vector<std::string> codes = Split(listCodeTerrain);
+      std::vector<std::string> codes = SplitFields(listCodeTerrain);
       auto it = std::find(R.begin(), R.end(), codes[0]);
       if (it != R.end()) k = int(it - R.begin());
       codes.erase(codes.begin());
@@ -398,10 +385,7 @@ void TerrainController::CreateEffectAvatar(Ref<Sprite> newSprite, const std::str
   if (!templ || !contain) return;
   GameObject* ghost = Instantiate(templ, contain->transform());
   if (Image* a = ChildOf<Image>(ghost, "Avatar")) a->sprite = newSprite;
-  if (Text* t = ChildOf<Text>(ghost, "TextHighScore")) {
-    t->text = newName;
-    t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
-  }
+  SetPhrase(ChildOf<Text>(ghost, "TextHighScore"), newName);
   Destroy(ghost, kGhostLife);
 }
 

@@ -8,6 +8,7 @@
 #include "game/Scripts/Generals/EffectUpScore.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/OtherPage/BuyItemController.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 
 namespace velmora {
 
@@ -22,24 +23,6 @@ void ButtonBuyItem::Reflect(TypeBuilder<ButtonBuyItem>& t) {
   t.Method<&ButtonBuyItem::ReturnValueTotal>("ReturnValueTotal");
 }
 
-void ButtonBuyItem::Start() {
-  if (Text* note = textNote.Get()) originColorNote = note->color;
-}
-
-void ButtonBuyItem::Update() {
-  int look = CanBuy() ? 1 : 0;
-  if (look == lookShown_) return;
-  lookShown_ = look;
-  ShowBuyLook(gameObject(), look == 1);
-}
-
-// A page closed while a note shows an error opens again with the count.
-void ButtonBuyItem::OnDisable() {
-  if (!IsInvoking("ReturnValueTotal")) return;
-  CancelInvoke("ReturnValueTotal");
-  ReturnValueTotal();
-}
-
 bool ButtonBuyItem::CanBuy() const {
   const Text* cost = textCost.Get();
   if (!cost || Modules::totalCoin < Modules::IntParseFast(cost->text)) return false;
@@ -48,9 +31,7 @@ bool ButtonBuyItem::CanBuy() const {
 }
 
 void ButtonBuyItem::ButtonClick() {
-  Text* note = textNote.Get();
-  if (note) note->font = AllLanguages::Get(AllLanguages::listFontLangB, Modules::indexLanguage);
-  Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
+  BeginClick();
   Text* cost = textCost.Get();
   if (!cost) return;  // a row without a price sells nothing
   int price = Modules::IntParseFast(cost->text);
@@ -64,11 +45,7 @@ void ButtonBuyItem::ButtonClick() {
     ShowCoins(textCoin.Get());
     // The box opens at once on its own page, which comes back here.
     Modules::nextPageOpenBox = "ShopItems";
-    GameObject* page = Modules::containOpenBox.Get();
-    if (!page) return;
-    page->SetActive(true);
-    if (GameObject* shop = Modules::containShopItem.Get()) shop->SetActive(false);
-    if (GameObject* cam = Modules::GetChildObject(page, "MainCamera")) cam->SendMessage("CallStart");
+    if (GameObject* page = Modules::containOpenBox.Get()) SwitchPage(Modules::containShopItem.Get(), page);
     return;
   }
   int* count = BuyItemController::CountOf(codeItem);
@@ -86,20 +63,13 @@ void ButtonBuyItem::ButtonClick() {
   BuyItemController::SaveCount(codeItem);
   // A note still showing an error would put back the old count.
   CancelInvoke("ReturnValueTotal");
-  if (note) {
+  if (Text* note = textNote.Get()) {
     note->color = originColorNote;
     note->text = BuyItemController::CountText(codeItem);
   }
 }
 
-void ButtonBuyItem::ShowError(const std::vector<std::string>& phrase) {
-  if (Text* note = textNote.Get()) {
-    note->text = AllLanguages::Get(phrase, Modules::indexLanguage);
-    note->color = colorNotCoin;
-  }
-  CancelInvoke("ReturnValueTotal");
-  Invoke("ReturnValueTotal", 1);
-}
+void ButtonBuyItem::ShowError(const std::vector<std::string>& phrase) { ShowTimedNote(phrase, colorNotCoin); }
 
 void ButtonBuyItem::ReturnValueTotal() {
   Text* note = textNote.Get();

@@ -7,34 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/Scripts/OtherPage/ShopBuyButton.h"
 
 namespace velmora {
 
 class Text;
 
-class ButtonBuyItem : public Component {
+class ButtonBuyItem : public ShopBuyButton {
  public:
   int codeItem = 2;
-  Ref<Text> textCost;
-  Ref<Text> textNote;
-  Ref<Text> textCoin;
   Color colorNotCoin{1, 0, 0, 1};
-  Color originColorNote{1, 1, 1, 1};
 
   static void Reflect(TypeBuilder<ButtonBuyItem>& t);
 
-  void Start() override;
-  void Update() override;
-  void OnDisable() override;
-
   void ButtonClick();
-  void ReturnValueTotal();
+  void ReturnValueTotal() override;
 
   // Whether a press would buy now (coins enough, count below its cap).
-  bool CanBuy() const;
+  bool CanBuy() const override;
 
   // Writes the coin balance into a shop text; a count-up still running on
   // it is moved to the new balance instead of ending on the old one.
@@ -46,8 +38,6 @@ class ButtonBuyItem : public Component {
 
  private:
   void ShowError(const std::vector<std::string>& phrase);
-
-  int lookShown_ = -1;
 };
 
 }  // namespace velmora

@@ -23,24 +23,6 @@ void ButtonUpgradesItem::Reflect(TypeBuilder<ButtonUpgradesItem>& t) {
   t.Method<&ButtonUpgradesItem::ReturnValueTotal>("ReturnValueTotal");
 }
 
-void ButtonUpgradesItem::Start() {
-  if (Text* note = textNote.Get()) originColorNote = note->color;
-}
-
-void ButtonUpgradesItem::Update() {
-  int look = CanBuy() ? 1 : 0;
-  if (look == lookShown_) return;
-  lookShown_ = look;
-  ButtonBuyItem::ShowBuyLook(gameObject(), look == 1);
-}
-
-// A page closed while a note shows an error opens again with the count.
-void ButtonUpgradesItem::OnDisable() {
-  if (!IsInvoking("ReturnValueTotal")) return;
-  CancelInvoke("ReturnValueTotal");
-  ReturnValueTotal();
-}
-
 bool ButtonUpgradesItem::CanBuy() const {
   const Text* cost = textCost.Get();
   const int* level = UpgradesController::LevelOf(codeItem);
@@ -48,8 +30,7 @@ bool ButtonUpgradesItem::CanBuy() const {
 }
 
 void ButtonUpgradesItem::ButtonClick() {
-  if (Text* note = textNote.Get()) note->font = AllLanguages::Get(AllLanguages::listFontLangB, Modules::indexLanguage);
-  Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
+  BeginClick();
   Text* cost = textCost.Get();
   int* level = UpgradesController::LevelOf(codeItem);
   if (!cost || !level) return;
@@ -74,13 +55,8 @@ void ButtonUpgradesItem::ButtonClick() {
 
 void ButtonUpgradesItem::ShowError(const std::vector<std::string>& phrase) {
   if (GameObject* bar = progressBox.Get()) bar->SetActive(false);
-  if (Text* note = textNote.Get()) {
-    note->gameObject()->SetActive(true);
-    note->text = AllLanguages::Get(phrase, Modules::indexLanguage);
-    note->color = colorError;
-  }
-  CancelInvoke("ReturnValueTotal");
-  Invoke("ReturnValueTotal", 1);
+  if (Text* note = textNote.Get()) note->gameObject()->SetActive(true);
+  ShowTimedNote(phrase, colorError);
 }
 
 void ButtonUpgradesItem::ReturnValueTotal() {

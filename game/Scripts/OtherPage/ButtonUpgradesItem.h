@@ -6,38 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/Scripts/OtherPage/ShopBuyButton.h"
 
 namespace velmora {
 
 class Text;
 
-class ButtonUpgradesItem : public Component {
+class ButtonUpgradesItem : public ShopBuyButton {
  public:
   int codeItem = 0;
   Ref<GameObject> progressBox;
-  Ref<Text> textCost;
-  Ref<Text> textNote;
-  Ref<Text> textCoin;
   Color colorError{1, 0, 0, 1};
-  Color originColorNote{1, 1, 1, 1};
 
   static void Reflect(TypeBuilder<ButtonUpgradesItem>& t);
 
-  void Start() override;
-  void Update() override;
-  void OnDisable() override;
-
   void ButtonClick();
   void ShowError(const std::vector<std::string>& phrase);
-  void ReturnValueTotal();
+  void ReturnValueTotal() override;
 
-  bool CanBuy() const;
-
- private:
-  int lookShown_ = -1;
+  bool CanBuy() const override;
 };
 
 }  // namespace velmora

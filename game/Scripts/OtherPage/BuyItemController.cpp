@@ -2,6 +2,7 @@
 
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 
 namespace velmora {
@@ -12,12 +13,7 @@ void BuyItemController::Reflect(TypeBuilder<BuyItemController>& t) {
   t.Method<&BuyItemController::LoadDataNow>("LoadDataNow");
 }
 
-void BuyItemController::LoadDataNow() {
-  Text* t = textTotal.Get();
-  if (!t) return;
-  t->font = AllLanguages::Get(AllLanguages::listFontLangB, Modules::indexLanguage);
-  t->text = CountText(codeItem);
-}
+void BuyItemController::LoadDataNow() { SetPhrase(textTotal.Get(), CountText(codeItem), true); }
 
 std::string BuyItemController::CountText(int codeItem) {
   if (codeItem == 3) return AllLanguages::Get(AllLanguages::shopUseRight, Modules::indexLanguage);

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/OtherPage/ButtonBuyItem.h"
 #include "game/Scripts/OtherPage/CooldownKey.h"
@@ -27,13 +28,6 @@ CooldownSkis::CooldownSkis()
                       &Modules::totalSkis, &Modules::SaveSkis, "Skis"}) {}
 
 namespace {
-
-void SetLabel(Text* t, const std::vector<std::string>& phrase, bool secondFont) {
-  if (!t) return;
-  t->text = AllLanguages::Get(phrase, Modules::indexLanguage);
-  t->font =
-      AllLanguages::Get(secondFont ? AllLanguages::listFontLangB : AllLanguages::listFontLangA, Modules::indexLanguage);
-}
 
 // A uniform whole number from x up to y - 1, both rounded first; x itself
 // when the range holds no number.
@@ -59,8 +53,8 @@ void CooldownReward::Reflect(TypeBuilder<CooldownReward>& t) {
 void CooldownReward::OnDisable() { CancelInvoke("UpdateTime"); }
 
 void CooldownReward::ShowMessageBox() {
-  SetLabel(textTitle.Get(), *kind_.title, false);
-  SetLabel(textInfo.Get(), *kind_.info, true);
+  SetPhrase(textTitle.Get(), *kind_.title, false);
+  SetPhrase(textInfo.Get(), *kind_.info, true);
   int64_t elapsed = SecondsBetween(Modules::LoadOldDateTime(kind_.stamp), Device::Now());
   // A clock set back is dealt with by the first update, once the box is open.
   if (Image* bar = runProgress.Get(); bar && elapsed >= 0) bar->fillAmount = Progress(elapsed);
@@ -92,7 +86,7 @@ float CooldownReward::Progress(int64_t elapsed) const {
 
 void CooldownReward::ShowStatus(bool ready) {
   allowClick = ready;
-  SetLabel(textStatus.Get(), ready ? AllLanguages::menuClickView : AllLanguages::menuPleaseWait, false);
+  SetPhrase(textStatus.Get(), ready ? AllLanguages::menuClickView : AllLanguages::menuPleaseWait, false);
   ButtonBuyItem::ShowBuyLook(buttonView.Get(), ready);
 }
 

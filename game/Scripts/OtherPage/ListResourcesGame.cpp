@@ -5,6 +5,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 
 namespace velmora {
 
@@ -47,10 +48,7 @@ void ListResourcesGame::Start() {
 #define VELMORA_REGISTER(f) Modules::f = f;
   VELMORA_CLIPS(VELMORA_REGISTER)
 #undef VELMORA_REGISTER
-  if (Text* t = textWaitAMoment.Get()) {
-    t->text = AllLanguages::Get(AllLanguages::menuWaitMoment, Modules::indexLanguage);
-    t->font = AllLanguages::Get(AllLanguages::listFontLangB, Modules::indexLanguage);
-  }
+  SetPhrase(textWaitAMoment.Get(), AllLanguages::menuWaitMoment, true);
   Screen::targetFrameRate = 60;
   Screen::vSyncCount = 0;
 }

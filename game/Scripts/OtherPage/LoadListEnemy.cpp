@@ -9,6 +9,7 @@
 #include "engine/platform/WebRequest.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/Generals/SplitFields.h"
 
 namespace velmora {
 
@@ -21,18 +22,6 @@ bool ParseScore(const std::string& s, int32_t& out) {
   if (first != last && *first == '+') ++first;
   auto [end, ec] = std::from_chars(first, last, out);
   return ec == std::errc() && end == last && first != last;
-}
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> out(1);
-  for (char c : line) {
-    if (c == ';') {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -94,7 +83,7 @@ void LoadListEnemy::ReadRivals(const std::string& reply, float best) {
     std::string line = reply.substr(begin, end - begin);
     begin = end + 1;
     if (line.empty()) continue;
-    std::vector<std::string> f = Split(line);
+    std::vector<std::string> f = SplitFields(line);
     int32_t score = 0;
     // A row without a readable score ends the reading; the rows before it stay.
     if (f.size() < 3 || !ParseScore(f[2], score)) break;

@@ -13,30 +13,18 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/EffectUpScore.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/LoadController.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/OtherPage/PageHeroStage.h"
 
 namespace velmora {
 
 namespace {
-
-void SetLabel(Text* t, const std::string& text) {
-  if (!t) return;
-  t->text = text;
-  t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
-}
-
-void SetLabel(Text* t, const std::vector<std::string>& phrase) {
-  SetLabel(t, AllLanguages::Get(phrase, Modules::indexLanguage));
-}
-
-void Show(GameObject* g, bool on) {
-  if (g) g->SetActive(on);
-}
 
 bool Active(const Ref<GameObject>& g) {
   GameObject* o = g.Get();
@@ -55,16 +43,6 @@ template <class T>
 T* ChildComponent(GameObject* parent, const char* name) {
   GameObject* c = parent ? Modules::GetChildObject(parent, name) : nullptr;
   return c ? c->GetComponent<T>() : nullptr;
-}
-
-// The menu and the run's displays are the main page's; a page covers the
-// whole screen, so they go while it is shown (the main page's reset brings
-// them back).
-void HideMainLayers() {
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    if (GameObject* g = main->containUIMenu.Get()) g->SetActive(false);
-    if (GameObject* g = main->containUIPlay.Get()) g->SetActive(false);
-  }
 }
 
 }  // namespace
@@ -94,23 +72,23 @@ void PageAchievement::Reflect(TypeBuilder<PageAchievement>& t) {
 void PageAchievement::PlayButtonSound() { Modules::PlayAudioClipFree(Modules::audioButton.Get(), false); }
 
 void PageAchievement::ChangeAllLanguage() {
-  SetLabel(textPlay.Get(), AllLanguages::menuPlay);
-  SetLabel(textScore.Get(), AllLanguages::topScore);
-  SetLabel(textDoubleCoin.Get(), AllLanguages::topDoubleCoin);
-  SetLabel(textNoName.Get(), AllLanguages::topNoName);
+  SetPhrase(textPlay.Get(), AllLanguages::menuPlay);
+  SetPhrase(textScore.Get(), AllLanguages::topScore);
+  SetPhrase(textDoubleCoin.Get(), AllLanguages::topDoubleCoin);
+  SetPhrase(textNoName.Get(), AllLanguages::topNoName);
   for (Text* t : {textTopFriendA.Get(), textTopFriendB.Get(), textTopFriendC.Get()})
-    SetLabel(t, AllLanguages::topTopFriend);
+    SetPhrase(t, AllLanguages::topTopFriend);
   for (Text* t : {textTopCountryA.Get(), textTopCountryB.Get(), textTopCountryC.Get()})
-    SetLabel(t, AllLanguages::topTopCountry);
+    SetPhrase(t, AllLanguages::topTopCountry);
   for (Text* t : {textTopWorldA.Get(), textTopWorldB.Get(), textTopWorldC.Get()})
-    SetLabel(t, AllLanguages::topTopWorld);
+    SetPhrase(t, AllLanguages::topTopWorld);
   for (Text* t : {textTopMultiplayerA.Get(), textTopMultiplayerB.Get(), textTopMultiplayerC.Get()})
-    SetLabel(t, AllLanguages::topTopMultiplayer);
+    SetPhrase(t, AllLanguages::topTopMultiplayer);
   for (Text* t : {textLoadingA.Get(), textLoadingB.Get(), textLoadingC.Get(), textLoadingD.Get()})
-    SetLabel(t, AllLanguages::topLoading);
-  SetLabel(textLoginFB.Get(), AllLanguages::topLoginFacebook);
+    SetPhrase(t, AllLanguages::topLoading);
+  SetPhrase(textLoginFB.Get(), AllLanguages::topLoginFacebook);
   int i = Modules::indexLanguage;
-  SetLabel(textNoteBonus.Get(), AllLanguages::Get(AllLanguages::topNoteGetStart, i) + " 10000 " +
+  SetPhrase(textNoteBonus.Get(), AllLanguages::Get(AllLanguages::topNoteGetStart, i) + " 10000 " +
                                     AllLanguages::Get(AllLanguages::topNoteGetEnd, i));
 }
 
@@ -363,31 +341,17 @@ void PageAchievement::ButtonTopMultiplayerClick() { ShowTabs(false, false, -1, 1
 
 void PageAchievement::ButtonPlayClick() {
   Modules::PlayAudioClipFree(Modules::audioTapPlay.Get(), false);
-  Modules::autoTapPlay = true;
-  Show(Modules::containMainGame.Get(), true);
-  Show(Modules::containAchievement.Get(), false);
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    if (Modules::statusGame == StatusGame::over) main->ResetGame();
-    else main->CheckTapNow();
-  }
+  PlayFromPage(Modules::containAchievement.Get());
 }
 
 void PageAchievement::ButtonGoHomeClick() {
   PlayButtonSound();
-  Show(Modules::containMainGame.Get(), true);
-  Show(Modules::containAchievement.Get(), false);
-  PageMainGame* main = PageMainGame::Instance();
-  if (!main) return;
-  if (Modules::statusGame == StatusGame::over) main->ResetGame();
-  else if (GameObject* menu = main->containUIMenu.Get()) menu->SetActive(true);  // opened from the menu
+  GoHomeFromPage(Modules::containAchievement.Get());
 }
 
 void PageAchievement::ButtonShopClick() {
   PlayButtonSound();
-  GameObject* shop = Modules::containShopItem.Get();
-  Show(shop, true);
-  Show(Modules::containAchievement.Get(), false);
-  if (GameObject* cam = shop ? Modules::GetChildObject(shop, "MainCamera") : nullptr) cam->SendMessage("CallStart");
+  SwitchPage(Modules::containAchievement.Get(), Modules::containShopItem.Get());
 }
 
 }  // namespace velmora

@@ -13,10 +13,12 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/EffectUpScore.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/OtherPage/ChangeImageClick.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/OtherPage/PageHeroStage.h"
 #include "game/Scripts/OtherPage/SkisController.h"
 
@@ -50,20 +52,6 @@ struct PageConstructHero::Tab {
 };
 
 namespace {
-
-void SetText(Text* t, const std::string& text, const std::vector<std::string>& fonts) {
-  if (!t) return;
-  t->text = text;
-  t->font = AllLanguages::Get(fonts, Modules::indexLanguage);
-}
-
-void SetLabel(Text* t, const std::vector<std::string>& phrase) {
-  SetText(t, AllLanguages::Get(phrase, Modules::indexLanguage), AllLanguages::listFontLangA);
-}
-
-void Show(GameObject* g, bool on) {
-  if (g) g->SetActive(on);
-}
 
 std::string CodeOf(GameObject* item, bool hero) {
   if (!item) return {};
@@ -120,16 +108,6 @@ void ShowSale(Image* image, Sprite* sale) {
   Color c = image->color;
   c.a = sale ? 1.0f : 0.0f;
   image->color = c;
-}
-
-// The menu and the run's displays are the main page's; a page covers the
-// whole screen, so they go while it is shown (the main page's reset brings
-// them back).
-void HideMainLayers() {
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    if (GameObject* g = main->containUIMenu.Get()) g->SetActive(false);
-    if (GameObject* g = main->containUIPlay.Get()) g->SetActive(false);
-  }
 }
 
 }  // namespace
@@ -209,13 +187,13 @@ PageConstructHero::Tab PageConstructHero::SkisTab() {
 void PageConstructHero::PlayButtonSound() { Modules::PlayAudioClipFree(Modules::audioButton.Get(), false); }
 
 void PageConstructHero::ChangeAllLanguage() {
-  SetLabel(textPlay.Get(), AllLanguages::menuPlay);
-  SetLabel(textCharactersA.Get(), AllLanguages::heroCharacters);
-  SetLabel(textCharactersB.Get(), AllLanguages::heroCharacters);
-  SetLabel(textHoverboardA.Get(), AllLanguages::heroHoverboard);
-  SetLabel(textHoverboardB.Get(), AllLanguages::heroHoverboard);
-  const std::string& fontA = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
-  const std::string& fontB = AllLanguages::Get(AllLanguages::listFontLangB, Modules::indexLanguage);
+  SetPhrase(textPlay.Get(), AllLanguages::menuPlay);
+  SetPhrase(textCharactersA.Get(), AllLanguages::heroCharacters);
+  SetPhrase(textCharactersB.Get(), AllLanguages::heroCharacters);
+  SetPhrase(textHoverboardA.Get(), AllLanguages::heroHoverboard);
+  SetPhrase(textHoverboardB.Get(), AllLanguages::heroHoverboard);
+  const std::string& fontA = LanguageFont();
+  const std::string& fontB = LanguageFont(true);
   for (Text* t : {textNoteHero.Get(), textNoteSkis.Get()})
     if (t) t->font = fontB;
   for (Text* t : {textValueHero.Get(), textValueSkis.Get()})
@@ -376,7 +354,7 @@ void PageConstructHero::LoadHeroChoose() {
   }
   heroChooseShow = g;
   ShowSale(iconHeroSale.Get(), hc ? hc->iconSale.Get() : nullptr);
-  if (hc) SetText(textNoteHero.Get(), Note(AllLanguages::heroInfoHero, hc->noteHero), AllLanguages::listFontLangB);
+  if (hc) SetPhrase(textNoteHero.Get(), Note(AllLanguages::heroInfoHero, hc->noteHero), true);
 
   std::string label = std::to_string(Mathf::RoundToInt(CostOf(hero, true)));
   if (codeHeroChoose == Modules::codeHeroUse)
@@ -422,8 +400,7 @@ void PageConstructHero::LoadSkisChoose() {
     }
   }
   ShowSale(iconSkisSale.Get(), sc ? sc->iconSale.Get() : nullptr);
-  if (sc)
-    SetText(textNoteSkis.Get(), Note(AllLanguages::heroInfoHoverboard, sc->noteSkis), AllLanguages::listFontLangB);
+  if (sc) SetPhrase(textNoteSkis.Get(), Note(AllLanguages::heroInfoHoverboard, sc->noteSkis), true);
   std::string label = std::to_string(Mathf::RoundToInt(CostOf(board, false)));
   if (codeSkisChoose == Modules::codeSkisUse)
     label = AllLanguages::Get(AllLanguages::heroSelected, Modules::indexLanguage);
@@ -550,36 +527,17 @@ void PageConstructHero::OnDisable() {
 
 void PageConstructHero::ButtonPlayClick() {
   PlayButtonSound();
-  Modules::autoTapPlay = true;
-  Show(Modules::containMainGame.Get(), true);
-  Show(Modules::containHeroConstruct.Get(), false);
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    if (Modules::statusGame == StatusGame::over)
-      main->ResetGame();
-    else
-      main->CheckTapNow();
-  }
+  PlayFromPage(Modules::containHeroConstruct.Get());
 }
 
 void PageConstructHero::ButtonGoHomeClick() {
   PlayButtonSound();
-  Show(Modules::containMainGame.Get(), true);
-  Show(Modules::containHeroConstruct.Get(), false);
-  PageMainGame* main = PageMainGame::Instance();
-  if (!main) return;
-  if (Modules::statusGame == StatusGame::over)
-    main->ResetGame();
-  else if (GameObject* menu = main->containUIMenu.Get())
-    menu->SetActive(true);  // nothing changed
+  GoHomeFromPage(Modules::containHeroConstruct.Get());
 }
 
 void PageConstructHero::ButtonRankClick() {
   PlayButtonSound();
-  GameObject* results = Modules::containAchievement.Get();
-  Show(results, true);
-  Show(Modules::containHeroConstruct.Get(), false);
-  if (GameObject* cam = results ? Modules::GetChildObject(results, "MainCamera") : nullptr)
-    cam->SendMessage("CallStart");
+  SwitchPage(Modules::containHeroConstruct.Get(), Modules::containAchievement.Get());
 }
 
 }  // namespace velmora

@@ -9,38 +9,14 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/EffectUpScore.h"
 #include "game/Scripts/Generals/Effects/PresentationEffects.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/MainGame/HeroController.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/OtherPage/PageHeroStage.h"
 
 namespace velmora {
-
-namespace {
-
-void SetLabel(Text* t, const std::vector<std::string>& phrase) {
-  if (!t) return;
-  t->text = AllLanguages::Get(phrase, Modules::indexLanguage);
-  t->font = AllLanguages::Get(AllLanguages::listFontLangA, Modules::indexLanguage);
-}
-
-void StartPage(GameObject* container) {
-  if (!container) return;
-  container->SetActive(true);
-  if (GameObject* cam = Modules::GetChildObject(container, "MainCamera")) cam->SendMessage("CallStart");
-}
-
-// The menu and the run's displays are the main page's; a page covers the
-// whole screen, so they go while it is shown (the main page's reset brings
-// them back).
-void HideMainLayers() {
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    if (GameObject* g = main->containUIMenu.Get()) g->SetActive(false);
-    if (GameObject* g = main->containUIPlay.Get()) g->SetActive(false);
-  }
-}
-
-}  // namespace
 
 void PageHighScore::Reflect(TypeBuilder<PageHighScore>& t) {
 #define F(x) t.Field<&PageHighScore::x>(#x);
@@ -54,8 +30,8 @@ void PageHighScore::Reflect(TypeBuilder<PageHighScore>& t) {
 }
 
 void PageHighScore::ChangeAllLanguage() {
-  SetLabel(textTitleHighScore.Get(), AllLanguages::otherNewHighScore);
-  SetLabel(textTapToContinue.Get(), AllLanguages::otherTapContinue);
+  SetPhrase(textTitleHighScore.Get(), AllLanguages::otherNewHighScore);
+  SetPhrase(textTapToContinue.Get(), AllLanguages::otherTapContinue);
 }
 
 void PageHighScore::CallStart() {

@@ -12,24 +12,15 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/OtherPage/ItemBonusInformation.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 
 namespace velmora {
 
 namespace {
-
-void SetLabel(Text* t, const std::string& text, bool secondFont) {
-  if (!t) return;
-  t->text = text;
-  t->font = AllLanguages::Get(secondFont ? AllLanguages::listFontLangB : AllLanguages::listFontLangA,
-                              Modules::indexLanguage);
-}
-
-void Show(Text* t, bool on) {
-  if (t) t->gameObject()->SetActive(on);
-}
 
 void Trigger(GameObject* g, const char* trigger, bool resetFirst = false) {
   if (!g) return;
@@ -39,27 +30,9 @@ void Trigger(GameObject* g, const char* trigger, bool resetFirst = false) {
   }
 }
 
-// Opens a page by its container: shown, then its component on the child
-// "MainCamera" starts.
-void StartPage(GameObject* container) {
-  if (!container) return;
-  container->SetActive(true);
-  if (GameObject* cam = Modules::GetChildObject(container, "MainCamera")) cam->SendMessage("CallStart");
-}
-
 const std::vector<std::string>& Phrase(const std::vector<std::vector<std::string>>& lists, int index) {
   static const std::vector<std::string> none;
   return index >= 0 && size_t(index) < lists.size() ? lists[size_t(index)] : none;
-}
-
-// The menu and the run's displays are the main page's; a page covers the
-// whole screen, so they go while it is shown (the main page's reset brings
-// them back).
-void HideMainLayers() {
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    if (GameObject* g = main->containUIMenu.Get()) g->SetActive(false);
-    if (GameObject* g = main->containUIPlay.Get()) g->SetActive(false);
-  }
 }
 
 }  // namespace
@@ -108,7 +81,7 @@ void PageOpenMysteryBox::PrepareBox(bool bought) {
   }
   Show(textTitleItem.Get(), false);
   Show(textNoteItem.Get(), false);
-  SetLabel(textStatus.Get(), AllLanguages::Get(AllLanguages::otherTapOpen, Modules::indexLanguage), false);
+  SetPhrase(textStatus.Get(), AllLanguages::otherTapOpen);
 }
 
 void PageOpenMysteryBox::ShowBalances() {
@@ -209,14 +182,13 @@ void PageOpenMysteryBox::CreateItemBonus() {
   int indexInfo = info ? info->indexInfo : index;
   const std::string& name = AllLanguages::Get(Phrase(AllLanguages::otherNameItemBonus, indexInfo), Modules::indexLanguage);
   std::string title = std::to_string(amount) + (index >= 2 ? "x" : "") + " " + name;
-  SetLabel(textTitleItem.Get(), title, false);
-  SetLabel(textNoteItem.Get(), AllLanguages::Get(Phrase(AllLanguages::otherInfoItemBonus, indexInfo), Modules::indexLanguage),
-           true);
+  SetPhrase(textTitleItem.Get(), title);
+  SetPhrase(textNoteItem.Get(), Phrase(AllLanguages::otherInfoItemBonus, indexInfo), true);
   Show(textTitleItem.Get(), true);
   Show(textNoteItem.Get(), true);
   if (!boxBought_) Modules::totalMysteryBox = std::max(Modules::totalMysteryBox - 1, 0);
   if (Text* t = textBox.Get()) t->text = std::to_string(Modules::totalMysteryBox);
-  SetLabel(textStatus.Get(), AllLanguages::Get(AllLanguages::otherTapContinue, Modules::indexLanguage), false);
+  SetPhrase(textStatus.Get(), AllLanguages::otherTapContinue);
   openDone = true;
   Trace::Event("mysteryBox", {{"reward", std::to_string(index)}, {"amount", std::to_string(amount)}});
 }

@@ -10,38 +10,18 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/EffectUpScore.h"
+#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/OtherPage/ButtonBuyItem.h"
 #include "game/Scripts/OtherPage/BuyItemController.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 
 namespace velmora {
 
 namespace {
 
 using Phrases = std::vector<std::string>;
-
-void SetLabel(Text* t, const std::string& text, bool secondFont) {
-  if (!t) return;
-  t->text = text;
-  t->font =
-      AllLanguages::Get(secondFont ? AllLanguages::listFontLangB : AllLanguages::listFontLangA, Modules::indexLanguage);
-}
-
-const std::string& Say(const Phrases& phrase) { return AllLanguages::Get(phrase, Modules::indexLanguage); }
-
-void Show(GameObject* g, bool on) {
-  if (g) g->SetActive(on);
-}
-
-// The menu and the run's displays are the main page's; the shop covers the
-// whole screen, so they go while it is shown.
-void HideMainLayers() {
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    Show(main->containUIMenu.Get(), false);
-    Show(main->containUIPlay.Get(), false);
-  }
-}
 
 // Counts a number text up when it carries the count-up effect, else writes it.
 void CountUp(Text* t, float value) {
@@ -87,13 +67,13 @@ void PageShopItems::CallStart() {
 }
 
 void PageShopItems::ChangeAllLanguage() {
-  SetLabel(textBuyItemA.Get(), Say(AllLanguages::shopBuyItem), false);
-  SetLabel(textBuyItemB.Get(), Say(AllLanguages::shopBuyItem), false);
-  SetLabel(textUpgradeA.Get(), Say(AllLanguages::shopUpgrades), false);
-  SetLabel(textUpgradeB.Get(), Say(AllLanguages::shopUpgrades), false);
-  SetLabel(textSingleUse.Get(), Say(AllLanguages::shopSingleUse), false);
-  SetLabel(textPlay.Get(), Say(AllLanguages::menuPlay), false);
-  for (Ref<Text>& buy : textBuy) SetLabel(buy.Get(), Say(AllLanguages::shopButtonBuy), false);
+  SetPhrase(textBuyItemA.Get(), AllLanguages::shopBuyItem);
+  SetPhrase(textBuyItemB.Get(), AllLanguages::shopBuyItem);
+  SetPhrase(textUpgradeA.Get(), AllLanguages::shopUpgrades);
+  SetPhrase(textUpgradeB.Get(), AllLanguages::shopUpgrades);
+  SetPhrase(textSingleUse.Get(), AllLanguages::shopSingleUse);
+  SetPhrase(textPlay.Get(), AllLanguages::menuPlay);
+  for (Ref<Text>& buy : textBuy) SetPhrase(buy.Get(), AllLanguages::shopButtonBuy);
 
   struct Row {
     Ref<Text>* name;
@@ -116,9 +96,9 @@ void PageShopItems::ChangeAllLanguage() {
   };
   for (const Row& row : rows) {
     const std::string& name = Say(*row.nameText);
-    SetLabel(row.name->Get(), name, false);
-    SetLabel(row.note->Get(), row.noteText ? Say(*row.noteText) : Say(AllLanguages::shopDetailUpgrades) + " " + name,
-             true);
+    SetPhrase(row.name->Get(), name);
+    SetPhrase(row.note->Get(), row.noteText ? Say(*row.noteText) : Say(AllLanguages::shopDetailUpgrades) + " " + name,
+              true);
   }
   for (Ref<GameObject>& item : listSingleItems) {
     if (auto* row = item ? item->GetComponent<BuyItemController>() : nullptr) row->LoadDataNow();
@@ -154,36 +134,17 @@ void PageShopItems::Update() {
 
 void PageShopItems::ButtonPlayClick() {
   Modules::PlayAudioClipFree(Modules::audioTapPlay.Get(), false);
-  Modules::autoTapPlay = true;
-  Show(Modules::containMainGame.Get(), true);
-  Show(Modules::containShopItem.Get(), false);
-  if (PageMainGame* main = PageMainGame::Instance()) {
-    if (Modules::statusGame == StatusGame::over)
-      main->ResetGame();
-    else
-      main->CheckTapNow();
-  }
+  PlayFromPage(Modules::containShopItem.Get());
 }
 
 void PageShopItems::ButtonGoHomeClick() {
   Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
-  Show(Modules::containMainGame.Get(), true);
-  Show(Modules::containShopItem.Get(), false);
-  PageMainGame* main = PageMainGame::Instance();
-  if (!main) return;
-  if (Modules::statusGame == StatusGame::over)
-    main->ResetGame();
-  else
-    Show(main->containUIMenu.Get(), true);  // opened from the menu
+  GoHomeFromPage(Modules::containShopItem.Get());
 }
 
 void PageShopItems::ButtonRankClick() {
   Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
-  GameObject* results = Modules::containAchievement.Get();
-  Show(results, true);
-  Show(Modules::containShopItem.Get(), false);
-  if (GameObject* cam = results ? Modules::GetChildObject(results, "MainCamera") : nullptr)
-    cam->SendMessage("CallStart");
+  SwitchPage(Modules::containShopItem.Get(), Modules::containAchievement.Get());
 }
 
 }  // namespace velmora
