@@ -65,7 +65,7 @@ bool OpenConnection(const std::string& path, sqlite3*& db, std::string& error) {
 // commit has to write. Most posts do not beat the best score, so they touch
 // one table page instead of one in every index.
 const char* const kFindPlayer =
-    "SELECT id, country, score, wins, loses, fails FROM players WHERE id_user = ?1;";
+    "SELECT id, country, score, wins, loses, fails, name, avatar FROM players WHERE id_user = ?1;";
 const char* const kInsertPlayer =
     "INSERT INTO players (id_user, name, avatar, country, score, reached_at, created_at,"
     "  updated_at, wins, loses, fails, wins_at)"
@@ -434,6 +434,12 @@ bool SqliteScoreStore::WritePost(const ScorePost& post, std::int64_t now, std::s
     if (newBest) changes |= kChangeScore;
     if (post.win > 0 || post.lose > 0 || post.fail > 0) changes |= kChangeRaces;
     if (post.win > 0) changes |= kChangeWinsAt;
+    // The same player posting again below the best, with nothing else new:
+    // the row already says all of it, so there is nothing to write.
+    if (changes == 0 && find.ColumnText(6) == post.name && find.ColumnText(7) == post.avatar) {
+      find.Reset();
+      return true;
+    }
     st = UpdateStatement(changes, error);
     if (!st) {
       find.Reset();

@@ -44,6 +44,15 @@ TEST_F(ScoreEndpoints, PostKeepsTheBestScoreAndTheLatestProfile) {
   EXPECT_EQ(World().body, "Annie;http://pics.example/a.png;100");
   EXPECT_EQ(PostScore("dev-a", "Annie", 250).body, "Done");
   EXPECT_EQ(World().body, "Annie;Null;250");
+  // A post that brings nothing new is answered like any other, and the next
+  // one that does bring something still lands.
+  EXPECT_EQ(PostScore("dev-a", "Annie", 10).body, "Done");
+  EXPECT_EQ(World().body, "Annie;Null;250");
+  EXPECT_EQ(PostScore("dev-a", "Ann", 10).body, "Done");
+  EXPECT_EQ(World().body, "Ann;Null;250");
+  EXPECT_EQ(PostScore("dev-a", "Ann", 10, "DE").body, "Done");
+  EXPECT_EQ(Post("/GetScoreCountryVelmora.php", {{"table", "useVelmora"}, {"country", "DE"}, {"limit", "30"}}).body,
+            "Ann;Null;250");
 }
 
 TEST_F(ScoreEndpoints, RankingsComeBestFirstAndTiesKeepTheEarlierAchieverFirst) {
