@@ -217,7 +217,7 @@ void Modules::BonusMissionsChallenge(int indexBonus, const std::string& title, i
   if (content && content->childCount() > 2) {
     GameObject* titleText = content->childObject(2);
     titleText->SetActive(!title.empty());
-    if (auto* t = titleText->GetComponent<Text>(); t && !title.empty()) t->text = title;
+    if (!title.empty()) SetPhrase(titleText->GetComponent<Text>(), title);  // the language's first font
   }
   int amount = valueBonus;
   bool rebuildButtons = false;
