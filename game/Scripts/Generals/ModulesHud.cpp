@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/LanguageText.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/CameraController.h"
 #include "game/Scripts/MainGame/PanelShowUseItem.h"
@@ -71,13 +72,6 @@ int ChooseSlot() {
     if (reserved && slot % 2 == 0) continue;
     if (!std::binary_search(used.begin(), used.end(), slot)) return slot;
   }
-}
-
-void OpenPage(const Ref<GameObject>& page) {
-  GameObject* g = page.Get();
-  if (!g) return;
-  g->SetActive(true);
-  g->BroadcastMessage("CallStart");
 }
 
 // The texts of a banner: the children of its second child.
@@ -194,19 +188,16 @@ void Modules::HandleGameOver() {
   showScorePlay = true;
   totalCoin += coinPlayer;
   SaveCoin();
-  GameObject* main = containMainGame.Get();
+  Show(containMainGame, false);
   if (scorePlayer > totalScore) {
     totalScore = scorePlayer;
     SaveScore();
-    if (main) main->SetActive(false);
-    OpenPage(containHighScore);
+    StartPage(containHighScore.Get());
   } else if (totalMysteryBox > 0) {
     nextPageOpenBox = "ShowAchievement";
-    if (main) main->SetActive(false);
-    OpenPage(containOpenBox);
+    StartPage(containOpenBox.Get());
   } else {
-    if (main) main->SetActive(false);
-    OpenPage(containAchievement);
+    StartPage(containAchievement.Get());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/LanguageText.h"
+#include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/CameraController.h"
 #include "game/Scripts/MainGame/ChangeHeightFog.h"
@@ -439,9 +440,7 @@ void PageMainGame::OpenPage(GameObject* page) {
   PlayButtonSound();
   if (!page) return;  // that page is not in this build
   Show(containMainGame, false);
-  page->SetActive(true);
-  // Each page keeps its component on its child "MainCamera".
-  if (GameObject* cam = Modules::GetChildObject(page, "MainCamera")) cam->SendMessage("CallStart");
+  StartPage(page);
 }
 
 void PageMainGame::OpenBox(GameObject* box, const char* startMethod) {
