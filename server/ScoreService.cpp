@@ -315,7 +315,7 @@ struct ScoreService::Impl {
   }
 
   std::string StoreMetrics() {
-    char buf[768];
+    char buf[1536];
     std::snprintf(buf, sizeof buf,
                   "# HELP velmora_store_write_batches_total Transactions of the writer.\n"
                   "# TYPE velmora_store_write_batches_total counter\n"
@@ -323,12 +323,24 @@ struct ScoreService::Impl {
                   "# HELP velmora_store_writes_total Writes committed or refused by the store.\n"
                   "# TYPE velmora_store_writes_total counter\n"
                   "velmora_store_writes_total %llu\n"
-                  "# HELP velmora_store_log_restarts_total Times the writer paused for the log to restart.\n"
-                  "# TYPE velmora_store_log_restarts_total counter\n"
-                  "velmora_store_log_restarts_total %llu\n",
+                  "# HELP velmora_store_log_switches_total Times the writer moved to the other post log file.\n"
+                  "# TYPE velmora_store_log_switches_total counter\n"
+                  "velmora_store_log_switches_total %llu\n"
+                  "# HELP velmora_store_folds_total Copies of the post log into the players table.\n"
+                  "# TYPE velmora_store_folds_total counter\n"
+                  "velmora_store_folds_total %llu\n"
+                  "# HELP velmora_store_fold_failures_total Copies that failed and wait for the next try.\n"
+                  "# TYPE velmora_store_fold_failures_total counter\n"
+                  "velmora_store_fold_failures_total %llu\n"
+                  "# HELP velmora_store_unfolded_posts Posts in the log not yet in the players table.\n"
+                  "# TYPE velmora_store_unfolded_posts gauge\n"
+                  "velmora_store_unfolded_posts %lld\n",
                   static_cast<unsigned long long>(store->WriteBatches()),
                   static_cast<unsigned long long>(store->WriteJobs()),
-                  static_cast<unsigned long long>(store->LogRestarts()));
+                  static_cast<unsigned long long>(store->LogSwitches()),
+                  static_cast<unsigned long long>(store->Folds()),
+                  static_cast<unsigned long long>(store->FoldFailures()),
+                  static_cast<long long>(store->UnfoldedPosts()));
     return buf;
   }
 
@@ -492,8 +504,7 @@ bool ScoreService::LoadGoalsFile(const std::string& db, const std::string& path,
   }
   std::string dbPath;
   if (!SqlitePath(db, dbPath, error)) return false;
-  auto store = SqliteScoreStore::Open(dbPath, GoalTables::Default(), error);
-  return store && store->ReplaceGoals(goals, error);
+  return SqliteScoreStore::ReplaceGoalsInFile(dbPath, goals, error);
 }
 
 }  // namespace velmora

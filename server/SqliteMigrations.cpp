@@ -77,10 +77,24 @@ bool Step3(sqlite3* db, const GoalTables& defaults, std::string& error) {
   return SqliteScoreStore::WriteGoals(db, defaults, error);
 }
 
+// Version 4: rankings are answered from memory, so the ranking indexes only
+// cost writes; the table remembers how far the post log was written into it.
+bool Step4(sqlite3* db, const GoalTables&, std::string& error) {
+  return Exec(db,
+              "DROP INDEX IF EXISTS players_world;"
+              "DROP INDEX IF EXISTS players_country;"
+              "DROP INDEX IF EXISTS players_multiplayer;"
+              "CREATE TABLE fold_state ("
+              "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+              "  folded_through INTEGER NOT NULL);"
+              "INSERT INTO fold_state (id, folded_through) VALUES (1, 0);",
+              error);
+}
+
 using Step = std::function<bool(sqlite3*, const GoalTables&, std::string&)>;
 
 const std::vector<Step>& Steps() {
-  static const std::vector<Step> steps = {Step1, Step2, Step3};
+  static const std::vector<Step> steps = {Step1, Step2, Step3, Step4};
   return steps;
 }
 

@@ -1,8 +1,15 @@
 #include "server/SqliteScoreStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <chrono>
+#include <cstring>
+#include <unordered_map>
 
 #include "server/SqliteMigrations.h"
 #include "server/SqliteStatement.h"
@@ -14,16 +21,19 @@ namespace {
 // Posts beyond this wait for the next transaction; it bounds how long the
 // first post of a batch waits for the last.
 constexpr std::size_t kMaxBatch = 512;
-// Frames (pages) of log after which the writer parks and the checkpoint
-// thread restarts the log. Each restart holds the writer for the last copy
-// and the sync of the database file, which takes a few hundred milliseconds
-// on a slow disk, so the bound (256 MiB of log) keeps restarts rare. The log
-// file keeps its size (journal_size_limit is above the bound), so after a
-// restart commits overwrite pages the system already holds.
-constexpr int kRestartLogFrames = 65536;
-// New frames that wake the checkpoint thread before its next tick. Copying
-// seldom lets a page changed many times be written once.
-constexpr int kCheckpointStepFrames = 8192;
+// New frames that wake the checkpoint thread before its next tick.
+constexpr int kCheckpointStepFrames = 2048;
+// Folded log entries the writer deletes per transaction, so that dropping a
+// large fold never holds one batch long.
+constexpr std::int64_t kDropPerBatch = 8192;
+// A fold waits this long for more posts, so that a player posting often is
+// written once, and a page of the players table once per fold.
+constexpr auto kFoldInterval = std::chrono::milliseconds(1000);
+// Log entries read per read transaction, and at most per fold.
+constexpr int kFoldReadChunk = 16384;
+constexpr std::int64_t kFoldMax = 262144;
+// Players read per step when loading the table.
+constexpr std::size_t kLoadChunk = 65536;
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
   char* message = nullptr;
@@ -50,66 +60,106 @@ bool OpenConnection(const std::string& path, sqlite3*& db, std::string& error) {
     return false;
   }
   sqlite3_extended_result_codes(db, 1);
-  // Readers map the file so that many connections share the OS page cache
-  // instead of each keeping its own copy of the hot index pages.
-  return Exec(db,
-              "PRAGMA busy_timeout = 5000;"
-              "PRAGMA synchronous = NORMAL;"
-              "PRAGMA mmap_size = 1073741824;",
-              error);
+  return Exec(db, "PRAGMA busy_timeout = 5000; PRAGMA synchronous = NORMAL;", error);
 }
 
-// A post reads the player's row first and then writes only what changes:
-// updating an indexed column deletes and re-inserts its index entries even
-// when the value stays the same, and each of those dirties a page that the
-// commit has to write. Most posts do not beat the best score, so they touch
-// one table page instead of one in every index.
-const char* const kFindPlayer =
-    "SELECT id, country, score, wins, loses, fails, name, avatar FROM players WHERE id_user = ?1;";
-const char* const kInsertPlayer =
-    "INSERT INTO players (id_user, name, avatar, country, score, reached_at, created_at,"
-    "  updated_at, wins, loses, fails, wins_at)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?6, ?7, ?8, ?9, CASE WHEN ?7 > 0 THEN ?6 ELSE 0 END);";
-
-// What an update of an existing player changes besides name, avatar and
-// time; each combination has its own statement, prepared when first needed.
-enum Change : unsigned {
-  kChangeCountry = 1,
-  kChangeScore = 2,   // a new best score, with the time it was reached
-  kChangeRaces = 4,   // the race counters
-  kChangeWinsAt = 8,  // races won in this post, so the time of the last win
-  kChangeKinds = 16,
-};
-
-// Parameters: ?1 id, ?2 name, ?3 avatar, ?4 now, ?5 country, ?6 score,
-// ?7 wins, ?8 loses, ?9 fails.
-std::string UpdateSql(unsigned changes) {
-  std::string sql = "UPDATE players SET name = ?2, avatar = ?3, updated_at = ?4";
-  if (changes & kChangeCountry) sql += ", country = ?5";
-  if (changes & kChangeScore) sql += ", score = ?6, reached_at = ?4";
-  if (changes & kChangeRaces) sql += ", wins = ?7, loses = ?8, fails = ?9";
-  if (changes & kChangeWinsAt) sql += ", wins_at = ?4";
-  sql += " WHERE id = ?1;";
-  return sql;
+bool SwitchToWal(sqlite3* db, const std::string& path, std::string& error) {
+  SqliteStatement wal(db, "PRAGMA journal_mode = WAL;");
+  if (!wal.Ok() || wal.Step() != SQLITE_ROW || wal.ColumnText(0) != "wal") {
+    error = "cannot switch " + path + " to WAL mode: " + sqlite3_errmsg(db);
+    return false;
+  }
+  return true;
 }
 
-constexpr std::int64_t kMaxCounter = 2147483647;
+// The columns of a player, in the order both files keep them.
+const char* const kPlayerColumns =
+    "id, id_user, name, avatar, country, score, reached_at, created_at, updated_at, wins, loses,"
+    " fails, wins_at";
 
-std::int64_t AddCounter(std::int64_t total, std::int64_t more) {
-  return total + more > kMaxCounter ? kMaxCounter : total + more;
+void ReadPlayer(const SqliteStatement& st, int first, PlayerRow& row) {
+  row.id = st.ColumnInt64(first);
+  row.idUser = st.ColumnText(first + 1);
+  row.name = st.ColumnText(first + 2);
+  row.avatar = st.ColumnText(first + 3);
+  row.country = st.ColumnText(first + 4);
+  row.score = st.ColumnInt64(first + 5);
+  row.reachedAt = st.ColumnInt64(first + 6);
+  row.createdAt = st.ColumnInt64(first + 7);
+  row.updatedAt = st.ColumnInt64(first + 8);
+  row.wins = st.ColumnInt64(first + 9);
+  row.loses = st.ColumnInt64(first + 10);
+  row.fails = st.ColumnInt64(first + 11);
+  row.winsAt = st.ColumnInt64(first + 12);
 }
 
-enum Ranking { kWorld = 0, kCountry = 1, kMultiplayer = 2 };
+// Binds a player as ?(first) .. ?(first + 12), in kPlayerColumns order.
+void BindPlayer(SqliteStatement& st, int first, const PlayerRow& row) {
+  st.Bind(first, row.id);
+  st.Bind(first + 1, row.idUser);
+  st.Bind(first + 2, row.name);
+  st.Bind(first + 3, row.avatar);
+  st.Bind(first + 4, row.country);
+  st.Bind(first + 5, row.score);
+  st.Bind(first + 6, row.reachedAt);
+  st.Bind(first + 7, row.createdAt);
+  st.Bind(first + 8, row.updatedAt);
+  st.Bind(first + 9, row.wins);
+  st.Bind(first + 10, row.loses);
+  st.Bind(first + 11, row.fails);
+  st.Bind(first + 12, row.winsAt);
+}
+
+// The post log's schema; PRAGMA user_version says which.
+constexpr int kLogVersion = 1;
+const char* const kLogSchema =
+    "CREATE TABLE posts ("
+    "  seq INTEGER PRIMARY KEY,"
+    "  id INTEGER NOT NULL, id_user TEXT NOT NULL, name TEXT NOT NULL, avatar TEXT NOT NULL,"
+    "  country TEXT NOT NULL, score INTEGER NOT NULL, reached_at INTEGER NOT NULL,"
+    "  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, wins INTEGER NOT NULL,"
+    "  loses INTEGER NOT NULL, fails INTEGER NOT NULL, wins_at INTEGER NOT NULL);"
+    "PRAGMA user_version = 1;";
+
+bool ReplaceGoalsOn(sqlite3* db, const GoalTables& goals, std::string& error) {
+  if (!Exec(db, "BEGIN IMMEDIATE;", error)) return false;
+  bool ok = Exec(db, "DELETE FROM missions; DELETE FROM challenges;", error) &&
+            SqliteScoreStore::WriteGoals(db, goals, error) && Exec(db, "COMMIT;", error);
+  if (!ok) {
+    std::string ignored;
+    Exec(db, "ROLLBACK;", ignored);
+  }
+  return ok;
+}
 
 }  // namespace
 
 struct SqliteScoreStore::WriterStatements {
-  SqliteStatement findPlayer;
-  SqliteStatement insertPlayer;
-  SqliteStatement update[kChangeKinds];
+  SqliteStatement append;
+  SqliteStatement drop;
   SqliteStatement savepoint;
   SqliteStatement rollbackTo;
   SqliteStatement release;
+};
+
+// One of the two post log files.
+struct SqliteScoreStore::LogFile {
+  std::string path;
+  sqlite3* writer = nullptr;        // the writer thread's
+  sqlite3* checkpointer = nullptr;  // the checkpoint thread's
+  WriterStatements statements;
+  std::int64_t droppedThrough = 0;  // writer thread: entries deleted up to here
+  // Under checkpointMutex_:
+  int frames = 0;        // frames in its WAL after its last commit
+  int copiedFrames = 0;  // frames when its last checkpoint began
+  bool settled = false;  // idle and copied back: its WAL starts again at its next commit
+};
+
+struct SqliteScoreStore::FoldStatements {
+  SqliteStatement read;    // on the log reader
+  SqliteStatement update;  // on the table
+  SqliteStatement insert;
+  SqliteStatement mark;
 };
 
 struct SqliteScoreStore::Reader {
@@ -118,76 +168,230 @@ struct SqliteScoreStore::Reader {
     sqlite3* db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
   } connection;
-  SqliteStatement ranking[3];
   SqliteStatement mission;
   SqliteStatement challenge;
   SqliteStatement ping;
 };
 
-// A write waiting for the writer thread, on the stack of the request that
-// queued it: a score post, or any other work (the goal tables).
+// A post waiting for the writer thread, on the stack of the request that
+// queued it.
 struct SqliteScoreStore::Job {
   const ScorePost* post = nullptr;
-  std::function<bool(std::string&)> work;
   std::uint64_t number = 0;
   bool ok = false;
   std::string error;
 };
 
-SqliteScoreStore::SqliteScoreStore() = default;
-
 std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path,
                                                          const GoalTables& defaults,
                                                          std::string& error) {
+  return Open(path, defaults, error, Tuning());
+}
+
+SqliteScoreStore::SqliteScoreStore() : logs_(std::make_unique<LogFile[]>(2)) {}
+
+std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path,
+                                                         const GoalTables& defaults,
+                                                         std::string& error,
+                                                         const Tuning& tuning) {
   std::unique_ptr<SqliteScoreStore> store(new SqliteScoreStore());
   store->path_ = path;
-  if (!OpenConnection(path, store->writer_, error)) {
+  store->tuning_ = tuning;
+  // Two servers on one file would each keep their own players in memory and
+  // overwrite each other's rows.
+  const std::string lockPath = path + ".lock";
+  store->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (store->lockFd_ < 0) {
+    error = "cannot open " + lockPath + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? path + " is in use by another score service"
+                                 : "cannot lock " + lockPath + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (!OpenConnection(path, store->table_, error)) {
     error = "cannot open " + path + ": " + error;
     return nullptr;
   }
-  {
-    SqliteStatement wal(store->writer_, "PRAGMA journal_mode = WAL;");
-    if (!wal.Ok() || wal.Step() != SQLITE_ROW || wal.ColumnText(0) != "wal") {
-      error = "cannot switch " + path + " to WAL mode: " + sqlite3_errmsg(store->writer_);
-      return nullptr;
-    }
-  }
-  // The writer touches random pages of the player indexes, so it keeps them
-  // in a large cache. It never checkpoints itself: a checkpoint copies and
-  // syncs the file, and doing that inside a commit would stall every post
-  // waiting on it. The checkpoint thread does it beside the writer instead.
+  if (!SwitchToWal(store->table_, path, error)) return nullptr;
   std::string ignored;
-  // A savepoint keeps the pages it changes in a sub-journal; in memory it
-  // costs a copy instead of a temporary file's writes.
-  Exec(store->writer_,
-       "PRAGMA cache_size = -262144; PRAGMA wal_autocheckpoint = 0;"
-       " PRAGMA journal_size_limit = 301989888; PRAGMA temp_store = MEMORY;",
+  Exec(store->table_, "PRAGMA cache_size = -65536; PRAGMA journal_size_limit = 67108864;",
        ignored);
-  if (!SqliteMigrations::Apply(store->writer_, defaults, error)) {
+  if (!SqliteMigrations::Apply(store->table_, defaults, error)) {
     error = path + ": " + error;
     return nullptr;
   }
-  store->writerStatements_ = std::make_unique<WriterStatements>();
-  WriterStatements& ws = *store->writerStatements_;
-  ws.findPlayer = SqliteStatement(store->writer_, kFindPlayer);
-  ws.insertPlayer = SqliteStatement(store->writer_, kInsertPlayer);
-  ws.savepoint = SqliteStatement(store->writer_, "SAVEPOINT post;");
-  ws.rollbackTo = SqliteStatement(store->writer_, "ROLLBACK TO post;");
-  ws.release = SqliteStatement(store->writer_, "RELEASE post;");
-  if (!ws.findPlayer.Ok() || !ws.insertPlayer.Ok() || !ws.savepoint.Ok() ||
-      !ws.rollbackTo.Ok() || !ws.release.Ok()) {
-    error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(store->writer_);
-    return nullptr;
-  }
-  if (!OpenConnection(path, store->checkpointer_, error)) {
-    error = "cannot open " + path + ": " + error;
-    return nullptr;
-  }
-  sqlite3_wal_hook(store->writer_, &SqliteScoreStore::OnCommit, store.get());
+  if (!store->LoadPlayers(error) || !store->OpenLog(error)) return nullptr;
   store->writerThread_ = std::thread([s = store.get()] { s->WriterLoop(); });
   store->wakerThread_ = std::thread([s = store.get()] { s->WakerLoop(); });
   store->checkpointThread_ = std::thread([s = store.get()] { s->CheckpointLoop(); });
+  store->foldThread_ = std::thread([s = store.get()] { s->FoldLoop(); });
   return store;
+}
+
+bool SqliteScoreStore::LoadPlayers(std::string& error) {
+  SqliteStatement mark(table_, "SELECT folded_through FROM fold_state WHERE id = 1;");
+  if (!mark.Ok() || mark.Step() != SQLITE_ROW) {
+    error = path_ + ": cannot read the fold mark: " + sqlite3_errmsg(table_);
+    return false;
+  }
+  folded_ = mark.ColumnInt64(0);
+  const std::string sql = std::string("SELECT ") + kPlayerColumns + " FROM players ORDER BY id;";
+  SqliteStatement all(table_, sql.c_str());
+  if (!all.Ok()) {
+    error = path_ + ": " + sqlite3_errmsg(table_);
+    return false;
+  }
+  std::vector<PlayerRow> rows;
+  rows.reserve(kLoadChunk);
+  int rc;
+  while ((rc = all.Step()) == SQLITE_ROW) {
+    rows.emplace_back();
+    ReadPlayer(all, 0, rows.back());
+    if (rows.size() == kLoadChunk) {
+      rankings_.Install(rows);
+      rows.clear();
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    error = path_ + ": cannot read the players: " + sqlite3_errmsg(table_);
+    return false;
+  }
+  rankings_.Install(rows);
+  return true;
+}
+
+bool SqliteScoreStore::OpenLogFile(LogFile& file, std::string& error) {
+  if (!OpenConnection(file.path, file.writer, error)) {
+    error = "cannot open " + file.path + ": " + error;
+    return false;
+  }
+  if (!SwitchToWal(file.writer, file.path, error)) return false;
+  std::string ignored;
+  // The writer never checkpoints itself: a checkpoint copies and syncs the
+  // file, and doing that inside a commit would stall every post waiting on
+  // it. The checkpoint thread does it beside the writer instead.
+  Exec(file.writer,
+       "PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = 83886080;"
+       " PRAGMA temp_store = MEMORY;",
+       ignored);
+  int version = 0;
+  if (!SqliteMigrations::ReadVersion(file.writer, version, error)) return false;
+  if (version == 0 && !Exec(file.writer, kLogSchema, error)) {
+    error = file.path + ": " + error;
+    return false;
+  }
+  if (version > kLogVersion) {
+    error = file.path + ": post log version " + std::to_string(version) +
+            " is newer than this server knows (" + std::to_string(kLogVersion) + ")";
+    return false;
+  }
+  WriterStatements& ws = file.statements;
+  const std::string append = std::string("INSERT INTO posts (seq, ") + kPlayerColumns +
+                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);";
+  ws.append = SqliteStatement(file.writer, append.c_str());
+  ws.drop = SqliteStatement(file.writer, "DELETE FROM posts WHERE seq <= ?1;");
+  ws.savepoint = SqliteStatement(file.writer, "SAVEPOINT post;");
+  ws.rollbackTo = SqliteStatement(file.writer, "ROLLBACK TO post;");
+  ws.release = SqliteStatement(file.writer, "RELEASE post;");
+  if (!ws.append.Ok() || !ws.drop.Ok() || !ws.savepoint.Ok() || !ws.rollbackTo.Ok() ||
+      !ws.release.Ok()) {
+    error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(file.writer);
+    return false;
+  }
+  if (!OpenConnection(file.path, file.checkpointer, error)) {
+    error = "cannot open " + file.path + ": " + error;
+    return false;
+  }
+  sqlite3_wal_hook(file.writer, &SqliteScoreStore::OnCommit, this);
+  return true;
+}
+
+bool SqliteScoreStore::OpenLog(std::string& error) {
+  logs_[0].path = path_ + "-posts";
+  logs_[1].path = path_ + "-posts2";
+  for (int i = 0; i < 2; ++i) {
+    if (!OpenLogFile(logs_[i], error)) return false;
+  }
+  // The fold reads both files as one log, in the order of the entries.
+  if (!OpenConnection(logs_[0].path, logReader_, error)) {
+    error = "cannot open " + logs_[0].path + ": " + error;
+    return false;
+  }
+  {
+    SqliteStatement attach(logReader_, "ATTACH DATABASE ?1 AS other;");
+    attach.Bind(1, logs_[1].path);
+    if (!attach.Ok() || attach.Step() != SQLITE_DONE) {
+      error = "cannot open " + logs_[1].path + ": " + sqlite3_errmsg(logReader_);
+      return false;
+    }
+  }
+  const std::string columns = std::string("seq, ") + kPlayerColumns;
+  const std::string merged = "SELECT " + columns + " FROM main.posts WHERE seq > ?1 UNION ALL SELECT " +
+                             columns + " FROM other.posts WHERE seq > ?1 ORDER BY seq";
+
+  // Whatever the log holds beyond the fold mark was answered "Done" but may
+  // not be in the table yet: it goes into the rankings now and into the
+  // table with the next fold.
+  std::int64_t highest = 0;
+  for (int i = 0; i < 2; ++i) {
+    LogFile& file = logs_[i];
+    SqliteStatement span(file.writer, "SELECT MIN(seq), MAX(seq) FROM posts;");
+    if (!span.Ok() || span.Step() != SQLITE_ROW) {
+      error = file.path + ": " + sqlite3_errmsg(file.writer);
+      return false;
+    }
+    file.droppedThrough = span.ColumnInt64(1) == 0 ? folded_.load() : span.ColumnInt64(0) - 1;
+    highest = std::max(highest, span.ColumnInt64(1));
+  }
+  nextSeq_ = std::max(folded_.load(), highest) + 1;
+  appended_ = nextSeq_ - 1;
+  {
+    const std::string sql = merged + ";";
+    SqliteStatement replay(logReader_, sql.c_str());
+    if (!replay.Ok()) {
+      error = logs_[0].path + ": " + sqlite3_errmsg(logReader_);
+      return false;
+    }
+    replay.Bind(1, folded_.load());
+    std::vector<PlayerRow> rows;
+    int rc;
+    while ((rc = replay.Step()) == SQLITE_ROW) {
+      rows.emplace_back();
+      ReadPlayer(replay, 1, rows.back());
+      if (rows.size() == kLoadChunk) {
+        rankings_.Install(rows);
+        rows.clear();
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      error = logs_[0].path + ": cannot read the post log: " + sqlite3_errmsg(logReader_);
+      return false;
+    }
+    rankings_.Install(rows);
+  }
+
+  foldStatements_ = std::make_unique<FoldStatements>();
+  FoldStatements& fs = *foldStatements_;
+  const std::string read = merged + " LIMIT ?2;";
+  fs.read = SqliteStatement(logReader_, read.c_str());
+  fs.update = SqliteStatement(
+      table_,
+      "UPDATE players SET name = ?3, avatar = ?4, country = ?5, score = ?6, reached_at = ?7,"
+      " updated_at = ?9, wins = ?10, loses = ?11, fails = ?12, wins_at = ?13"
+      " WHERE id = ?1 AND id_user = ?2;");
+  // A row written into the file behind the server's back under the same
+  // number or device id gives way: the server owns the players it answered.
+  const std::string insert = std::string("INSERT OR REPLACE INTO players (") + kPlayerColumns +
+                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);";
+  fs.insert = SqliteStatement(table_, insert.c_str());
+  fs.mark = SqliteStatement(table_, "UPDATE fold_state SET folded_through = ?1 WHERE id = 1;");
+  if (!fs.read.Ok() || !fs.update.Ok() || !fs.insert.Ok() || !fs.mark.Ok()) {
+    error = std::string("cannot prepare the fold: ") + sqlite3_errmsg(table_);
+    return false;
+  }
+  return true;
 }
 
 SqliteScoreStore::~SqliteScoreStore() {
@@ -203,26 +407,49 @@ SqliteScoreStore::~SqliteScoreStore() {
   }
   wakerCv_.notify_one();
   if (wakerThread_.joinable()) wakerThread_.join();
+  // The fold thread writes what is left before it ends.
+  {
+    std::lock_guard<std::mutex> lock(foldMutex_);
+    foldStopping_ = true;
+  }
+  foldCv_.notify_all();
+  if (foldThread_.joinable()) foldThread_.join();
   {
     std::lock_guard<std::mutex> lock(checkpointMutex_);
     checkpointStopping_ = true;
   }
   checkpointCv_.notify_all();
   if (checkpointThread_.joinable()) checkpointThread_.join();
+  foldStatements_.reset();
+  sqlite3_close_v2(logReader_);
+  for (int i = 0; logs_ && i < 2; ++i) {
+    LogFile& file = logs_[i];
+    // With the writer gone, the folded part of the log can go at once.
+    WriterStatements& ws = file.statements;
+    if (ws.drop.Ok() && folded_.load() > file.droppedThrough) {
+      ws.drop.Reset();
+      ws.drop.Bind(1, folded_.load());
+      ws.drop.Step();
+      ws.drop.Reset();
+    }
+    file.statements = WriterStatements();
+    sqlite3_close_v2(file.checkpointer);
+    // The last connection to a file checkpoints what is left and removes its WAL.
+    sqlite3_close_v2(file.writer);
+  }
   idle_.clear();
-  writerStatements_.reset();
-  sqlite3_close_v2(checkpointer_);
-  // The last connection to close checkpoints what is left and removes the WAL.
-  sqlite3_close_v2(writer_);
+  sqlite3_close_v2(table_);
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-int SqliteScoreStore::OnCommit(void* store, sqlite3*, const char*, int logFrames) {
+int SqliteScoreStore::OnCommit(void* store, sqlite3* db, const char*, int logFrames) {
   auto* self = static_cast<SqliteScoreStore*>(store);
   bool wake;
   {
     std::lock_guard<std::mutex> lock(self->checkpointMutex_);
-    self->logFrames_ = logFrames;
-    wake = logFrames - self->copiedFrames_ >= kCheckpointStepFrames;
+    LogFile& file = self->logs_[db == self->logs_[0].writer ? 0 : 1];
+    file.frames = logFrames;
+    wake = logFrames - file.copiedFrames >= kCheckpointStepFrames;
   }
   if (wake) self->checkpointCv_.notify_all();
   return SQLITE_OK;
@@ -232,40 +459,44 @@ void SqliteScoreStore::CheckpointLoop() {
   std::unique_lock<std::mutex> lock(checkpointMutex_);
   for (;;) {
     checkpointCv_.wait_for(lock, std::chrono::milliseconds(100), [&] {
-      return checkpointStopping_ || restartWanted_ ||
-             logFrames_ - copiedFrames_ >= kCheckpointStepFrames;
+      if (checkpointStopping_) return true;
+      const LogFile& idle = logs_[1 - active_];
+      return !idle.settled ||
+             logs_[active_].frames - logs_[active_].copiedFrames >= kCheckpointStepFrames;
     });
     if (checkpointStopping_) break;
-    const bool restart = restartWanted_;
-    copiedFrames_ = logFrames_;
-    lock.unlock();
-    // PASSIVE copies what no reader still needs and never blocks the writer.
-    // RESTART runs only while the writer is parked: it takes the write lock,
-    // copies the rest, waits for the short reads under way and leaves the
-    // log to start again from its beginning at the next commit.
-    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr,
-                              restart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
-                              nullptr, nullptr);
-    lock.lock();
-    if (restart) {
-      restartWanted_ = false;
-      logFrames_ = 0;
-      copiedFrames_ = 0;
-      restarts_.fetch_add(1);
-      checkpointCv_.notify_all();
+    for (int i = 0; i < 2; ++i) {
+      LogFile& file = logs_[i];
+      const bool idle = i != active_;
+      if (idle ? file.settled : file.frames - file.copiedFrames < kCheckpointStepFrames) continue;
+      file.copiedFrames = file.frames;
+      lock.unlock();
+      // PASSIVE copies what no reader still needs and never blocks the
+      // writer. The idle file gets no new frames, so its copy completes, and
+      // its log starts again from its beginning at its next commit.
+      int logged = -1;
+      int copied = -1;
+      const int rc = sqlite3_wal_checkpoint_v2(file.checkpointer, nullptr,
+                                               SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+      lock.lock();
+      if (idle && i != active_) {
+        file.settled = rc == SQLITE_OK && logged == copied;
+        if (!file.settled) checkpointCv_.wait_for(lock, std::chrono::milliseconds(10));
+      }
     }
   }
-  // A writer parked for a restart goes on without it.
-  restartWanted_ = false;
-  checkpointCv_.notify_all();
 }
 
-void SqliteScoreStore::RestartLog() {
-  std::unique_lock<std::mutex> lock(checkpointMutex_);
-  if (logFrames_ < kRestartLogFrames || checkpointStopping_) return;
-  restartWanted_ = true;
+void SqliteScoreStore::SwitchLog() {
+  std::lock_guard<std::mutex> lock(checkpointMutex_);
+  LogFile& idle = logs_[1 - active_];
+  if (logs_[active_].frames < tuning_.switchLogFrames || !idle.settled) return;
+  idle.settled = false;
+  idle.frames = 0;
+  idle.copiedFrames = 0;
+  active_ = 1 - active_;
+  switches_.fetch_add(1);
   checkpointCv_.notify_all();
-  checkpointCv_.wait(lock, [&] { return !restartWanted_; });
 }
 
 bool SqliteScoreStore::RunWrite(Job& job, std::string& error) {
@@ -301,7 +532,7 @@ void SqliteScoreStore::WriterLoop() {
         queue_.pop_front();
       }
     }
-    WriteBatch(batch);
+    WriteBatch(logs_[active_], batch);
     batches_.fetch_add(1);
     jobs_.fetch_add(batch.size());
     // The jobs live on their requests' stacks: once done_ covers them they
@@ -312,7 +543,7 @@ void SqliteScoreStore::WriterLoop() {
     }
     wakerCv_.notify_one();
     batch.clear();
-    RestartLog();
+    SwitchLog();
   }
 }
 
@@ -331,144 +562,237 @@ void SqliteScoreStore::WakerLoop() {
   }
 }
 
-void SqliteScoreStore::WriteBatch(const std::vector<Job*>& batch) {
-  WriterStatements& ws = *writerStatements_;
+bool SqliteScoreStore::AppendPost(LogFile& file, const PlayerRow& row, std::string& error) {
+  SqliteStatement& st = file.statements.append;
+  st.Reset();
+  st.Bind(1, nextSeq_);
+  BindPlayer(st, 2, row);
+  const bool ok = st.Step() == SQLITE_DONE;
+  if (!ok) error = sqlite3_errmsg(file.writer);
+  st.Reset();
+  return ok;
+}
+
+void SqliteScoreStore::WriteBatch(LogFile& file, const std::vector<Job*>& batch) {
+  WriterStatements& ws = file.statements;
+  sqlite3* log = file.writer;
   std::vector<Job*> pending = batch;
+  // The rows this transaction gives its players, and where each player's is.
+  std::vector<PlayerRow> rows;
+  std::unordered_map<std::string, std::size_t> rowOf;
   while (!pending.empty()) {
     std::string error;
-    if (!Exec(writer_, "BEGIN IMMEDIATE;", error)) {
+    if (!Exec(log, "BEGIN IMMEDIATE;", error)) {
       for (Job* job : pending) {
         job->ok = false;
         job->error = "storage failed: " + error;
       }
       return;
     }
+    rows.clear();
+    rowOf.clear();
+    const std::int64_t firstSeq = nextSeq_;
+    std::int64_t nextId = rankings_.NextId();
     // Some failures (a full disk, an I/O error, a trigger's ROLLBACK) undo
     // the whole transaction, and with it the jobs before the failing one.
     // That job is refused; the others run again in a new transaction.
     std::size_t lostAt = pending.size();
     for (std::size_t i = 0; i < pending.size(); ++i) {
       Job& job = *pending[i];
+      const ScorePost& post = *job.post;
       job.error.clear();
+      auto seen = rowOf.find(post.idUser);
+      PlayerRow before;
+      const PlayerRow* known = nullptr;
+      if (seen != rowOf.end()) {
+        before = rows[seen->second];
+        known = &before;
+      } else {
+        known = rankings_.Find(post.idUser);
+      }
+      PlayerRow after;
+      if (!ScoreRankings::ApplyPost(known, post, NowMicros(), nextId, after)) {
+        job.ok = true;
+        continue;
+      }
       ws.savepoint.Reset();
       if (ws.savepoint.Step() != SQLITE_DONE) {
         job.ok = false;
-        job.error = std::string("storage failed: ") + sqlite3_errmsg(writer_);
+        job.error = std::string("storage failed: ") + sqlite3_errmsg(log);
       } else {
-        job.ok = job.post ? WritePost(*job.post, NowMicros(), job.error) : job.work(job.error);
-        if (!job.ok) {
+        job.ok = AppendPost(file, after, job.error);
+        if (job.ok) {
+          ++nextSeq_;
+          if (!known) ++nextId;
+          if (seen != rowOf.end()) {
+            rows[seen->second] = std::move(after);
+          } else {
+            rowOf.emplace(post.idUser, rows.size());
+            rows.push_back(std::move(after));
+          }
+        } else {
+          job.error = "storage failed: " + job.error;
           ws.rollbackTo.Reset();
           ws.rollbackTo.Step();
         }
         ws.release.Reset();
         ws.release.Step();
       }
-      if (sqlite3_get_autocommit(writer_) != 0) {
+      if (sqlite3_get_autocommit(log) != 0) {
         lostAt = i;
         break;
       }
     }
     if (lostAt < pending.size()) {
+      nextSeq_ = firstSeq;
       Job& job = *pending[lostAt];
       job.ok = false;
       if (job.error.empty()) job.error = "storage failed: the transaction was rolled back";
       pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(lostAt));
       continue;
     }
-    if (!Exec(writer_, "COMMIT;", error)) {
+    // The part of the log the fold has written into the table goes, a piece
+    // per transaction.
+    std::int64_t drop = std::min(folded_.load(), file.droppedThrough + kDropPerBatch);
+    if (drop > file.droppedThrough) {
+      ws.drop.Reset();
+      ws.drop.Bind(1, drop);
+      if (ws.drop.Step() != SQLITE_DONE) drop = file.droppedThrough;
+      ws.drop.Reset();
+    }
+    if (!Exec(log, "COMMIT;", error)) {
       std::string ignored;
-      Exec(writer_, "ROLLBACK;", ignored);
+      Exec(log, "ROLLBACK;", ignored);
+      nextSeq_ = firstSeq;
       for (Job* job : pending) {
         job->ok = false;
         job->error = "storage failed: " + error;
       }
+      return;
     }
+    file.droppedThrough = std::max(file.droppedThrough, drop);
+    rankings_.Install(rows);
+    appended_ = nextSeq_ - 1;
+    if (UnfoldedPosts() >= kFoldMax) foldCv_.notify_one();
     return;
   }
-}
-
-SqliteStatement* SqliteScoreStore::UpdateStatement(unsigned changes, std::string& error) {
-  SqliteStatement& st = writerStatements_->update[changes];
-  if (!st.Ok()) {
-    st = SqliteStatement(writer_, UpdateSql(changes).c_str());
-    if (!st.Ok()) {
-      error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(writer_);
-      return nullptr;
-    }
-  }
-  return &st;
-}
-
-bool SqliteScoreStore::WritePost(const ScorePost& post, std::int64_t now, std::string& error) {
-  WriterStatements& ws = *writerStatements_;
-  SqliteStatement& find = ws.findPlayer;
-  find.Reset();
-  find.Bind(1, post.idUser);
-  int rc = find.Step();
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    error = sqlite3_errmsg(writer_);
-    find.Reset();
-    return false;
-  }
-  SqliteStatement* st = &ws.insertPlayer;
-  if (rc == SQLITE_DONE) {
-    st->Reset();
-    st->Bind(1, post.idUser);
-    st->Bind(2, post.name);
-    st->Bind(3, post.avatar);
-    st->Bind(4, post.country);
-    st->Bind(5, post.score);
-    st->Bind(6, now);
-    st->Bind(7, post.win);
-    st->Bind(8, post.lose);
-    st->Bind(9, post.fail);
-  } else {
-    const std::int64_t id = find.ColumnInt64(0);
-    const bool newCountry = find.ColumnText(1) != post.country;
-    const bool newBest = post.score > find.ColumnInt64(2);
-    const std::int64_t wins = AddCounter(find.ColumnInt64(3), post.win);
-    const std::int64_t loses = AddCounter(find.ColumnInt64(4), post.lose);
-    const std::int64_t fails = AddCounter(find.ColumnInt64(5), post.fail);
-    unsigned changes = 0;
-    if (newCountry) changes |= kChangeCountry;
-    if (newBest) changes |= kChangeScore;
-    if (post.win > 0 || post.lose > 0 || post.fail > 0) changes |= kChangeRaces;
-    if (post.win > 0) changes |= kChangeWinsAt;
-    // The same player posting again below the best, with nothing else new:
-    // the row already says all of it, so there is nothing to write.
-    if (changes == 0 && find.ColumnText(6) == post.name && find.ColumnText(7) == post.avatar) {
-      find.Reset();
-      return true;
-    }
-    st = UpdateStatement(changes, error);
-    if (!st) {
-      find.Reset();
-      return false;
-    }
-    st->Reset();
-    st->Bind(1, id);
-    st->Bind(2, post.name);
-    st->Bind(3, post.avatar);
-    st->Bind(4, now);
-    if (newCountry) st->Bind(5, post.country);
-    if (newBest) st->Bind(6, post.score);
-    if (changes & kChangeRaces) {
-      st->Bind(7, wins);
-      st->Bind(8, loses);
-      st->Bind(9, fails);
-    }
-  }
-  find.Reset();
-  bool ok = st->Step() == SQLITE_DONE;
-  if (!ok) error = sqlite3_errmsg(writer_);
-  st->Reset();
-  return ok;
 }
 
 bool SqliteScoreStore::PostScore(const ScorePost& post, std::string& error) {
   Job job;
   job.post = &post;
   return RunWrite(job, error);
+}
+
+void SqliteScoreStore::FoldLoop() {
+  std::unique_lock<std::mutex> lock(foldMutex_);
+  for (;;) {
+    foldCv_.wait_for(lock, kFoldInterval,
+                     [&] { return foldStopping_ || UnfoldedPosts() >= kFoldMax; });
+    const bool last = foldStopping_;
+    lock.unlock();
+    if (last) {
+      // Everything answered goes into the table before the store closes; a
+      // fold that fails leaves the rest in the log for the next start.
+      while (UnfoldedPosts() > 0 && FoldOnce()) {
+      }
+      return;
+    }
+    FoldOnce();
+    lock.lock();
+  }
+}
+
+bool SqliteScoreStore::FoldOnce() {
+  const std::int64_t from = folded_.load();
+  if (appended_.load() <= from) return false;
+  FoldStatements& fs = *foldStatements_;
+  // The last row of each player, in the order of the log.
+  std::vector<PlayerRow> rows;
+  std::unordered_map<std::int64_t, std::size_t> rowOf;
+  std::int64_t through = from;
+  while (through - from < kFoldMax) {
+    fs.read.Reset();
+    fs.read.Bind(1, through);
+    fs.read.Bind(2, std::int64_t{kFoldReadChunk});
+    int rc;
+    int count = 0;
+    PlayerRow row;
+    while ((rc = fs.read.Step()) == SQLITE_ROW) {
+      through = fs.read.ColumnInt64(0);
+      ReadPlayer(fs.read, 1, row);
+      auto [it, added] = rowOf.emplace(row.id, rows.size());
+      if (added) {
+        rows.push_back(row);
+      } else {
+        rows[it->second] = row;
+      }
+      ++count;
+    }
+    fs.read.Reset();
+    if (rc != SQLITE_DONE) {
+      foldFailures_.fetch_add(1);
+      return false;
+    }
+    if (count < kFoldReadChunk) break;
+  }
+  if (through == from) return false;
+
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  std::string error;
+  if (!Exec(table_, "BEGIN IMMEDIATE;", error)) {
+    foldFailures_.fetch_add(1);
+    return false;
+  }
+  bool ok = true;
+  for (const PlayerRow& row : rows) {
+    fs.update.Reset();
+    BindPlayer(fs.update, 1, row);
+    int rc = fs.update.Step();
+    if (rc == SQLITE_DONE && sqlite3_changes(table_) == 0) {
+      fs.insert.Reset();
+      BindPlayer(fs.insert, 1, row);
+      rc = fs.insert.Step();
+      fs.insert.Reset();
+    }
+    fs.update.Reset();
+    if (rc != SQLITE_DONE) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    fs.mark.Reset();
+    fs.mark.Bind(1, through);
+    ok = fs.mark.Step() == SQLITE_DONE;
+    fs.mark.Reset();
+  }
+  if (ok) ok = Exec(table_, "COMMIT;", error);
+  if (!ok) {
+    std::string ignored;
+    Exec(table_, "ROLLBACK;", ignored);
+    foldFailures_.fetch_add(1);
+    return false;
+  }
+  folded_ = through;
+  folds_.fetch_add(1);
+  return true;
+}
+
+bool SqliteScoreStore::TopWorld(int limit, std::vector<RankingRow>& rows, std::string&) {
+  rankings_.Top(Ranking::world, std::string(), limit, rows);
+  return true;
+}
+
+bool SqliteScoreStore::TopCountry(const std::string& country, int limit,
+                                  std::vector<RankingRow>& rows, std::string&) {
+  rankings_.Top(Ranking::country, country, limit, rows);
+  return true;
+}
+
+bool SqliteScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
+  rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
+  return true;
 }
 
 bool SqliteScoreStore::WriteGoals(sqlite3* db, const GoalTables& goals, std::string& error) {
@@ -510,12 +834,18 @@ bool SqliteScoreStore::WriteGoals(sqlite3* db, const GoalTables& goals, std::str
 }
 
 bool SqliteScoreStore::ReplaceGoals(const GoalTables& goals, std::string& error) {
-  Job job;
-  job.work = [this, &goals](std::string& err) {
-    return Exec(writer_, "DELETE FROM missions; DELETE FROM challenges;", err) &&
-           WriteGoals(writer_, goals, err);
-  };
-  return RunWrite(job, error);
+  std::lock_guard<std::mutex> lock(tableMutex_);
+  return ReplaceGoalsOn(table_, goals, error);
+}
+
+bool SqliteScoreStore::ReplaceGoalsInFile(const std::string& path, const GoalTables& goals,
+                                          std::string& error) {
+  sqlite3* db = nullptr;
+  bool ok = OpenConnection(path, db, error) && SwitchToWal(db, path, error) &&
+            SqliteMigrations::Apply(db, GoalTables::Default(), error) &&
+            ReplaceGoalsOn(db, goals, error);
+  sqlite3_close_v2(db);
+  return ok;
 }
 
 std::unique_ptr<SqliteScoreStore::Reader> SqliteScoreStore::AcquireReader(std::string& error) {
@@ -532,16 +862,6 @@ std::unique_ptr<SqliteScoreStore::Reader> SqliteScoreStore::AcquireReader(std::s
   if (!OpenConnection(path_, db, error) || !Exec(db, "PRAGMA query_only = 1;", error)) {
     return nullptr;
   }
-  reader->ranking[kWorld] = SqliteStatement(
-      db, "SELECT name, avatar, score FROM players ORDER BY score DESC, reached_at, id LIMIT ?1;");
-  reader->ranking[kCountry] = SqliteStatement(
-      db,
-      "SELECT name, avatar, score FROM players WHERE country = ?2"
-      " ORDER BY score DESC, reached_at, id LIMIT ?1;");
-  reader->ranking[kMultiplayer] = SqliteStatement(
-      db,
-      "SELECT name, avatar, wins FROM players WHERE wins + loses + fails > 0"
-      " ORDER BY wins DESC, wins_at, id LIMIT ?1;");
   // One statement reads the count and the row, so both come from one snapshot
   // even while an operator replaces the tables.
   reader->mission = SqliteStatement(
@@ -555,8 +875,7 @@ std::unique_ptr<SqliteScoreStore::Reader> SqliteScoreStore::AcquireReader(std::s
       " ORDER BY position LIMIT 1"
       " OFFSET (?1 % MAX(1, (SELECT COUNT(*) FROM challenges)));");
   reader->ping = SqliteStatement(db, "SELECT COUNT(*) FROM missions;");
-  for (const auto* st : {&reader->ranking[0], &reader->ranking[1], &reader->ranking[2],
-                         &reader->mission, &reader->challenge, &reader->ping}) {
+  for (const auto* st : {&reader->mission, &reader->challenge, &reader->ping}) {
     if (!st->Ok()) {
       error = sqlite3_errmsg(db);
       return nullptr;
@@ -570,73 +889,49 @@ void SqliteScoreStore::ReleaseReader(std::unique_ptr<Reader> reader) {
   idle_.push_back(std::move(reader));
 }
 
-bool SqliteScoreStore::ReadRanking(int which, const std::string* country, int limit,
-                                   std::vector<RankingRow>& rows, std::string& error) {
-  auto reader = AcquireReader(error);
-  if (!reader) return false;
-  SqliteStatement& st = reader->ranking[which];
-  st.Reset();
-  st.Bind(1, std::int64_t{limit});
-  if (country) st.Bind(2, *country);
-  rows.clear();
-  int rc;
-  while ((rc = st.Step()) == SQLITE_ROW) {
-    rows.push_back(RankingRow{st.ColumnText(0), st.ColumnText(1), st.ColumnInt64(2)});
-  }
-  bool ok = rc == SQLITE_DONE;
-  if (!ok) error = sqlite3_errmsg(reader->connection.db);
-  st.Reset();
-  ReleaseReader(std::move(reader));
-  return ok;
-}
+namespace {
 
-bool SqliteScoreStore::TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) {
-  return ReadRanking(kWorld, nullptr, limit, rows, error);
-}
-
-bool SqliteScoreStore::TopCountry(const std::string& country, int limit,
-                                  std::vector<RankingRow>& rows, std::string& error) {
-  return ReadRanking(kCountry, &country, limit, rows, error);
-}
-
-bool SqliteScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows,
-                                      std::string& error) {
-  return ReadRanking(kMultiplayer, nullptr, limit, rows, error);
-}
-
-bool SqliteScoreStore::ReadGoalForDay(SqliteStatement& (*pick)(Reader&), std::int64_t day, bool& found,
-                                      std::string& error, const std::function<void(SqliteStatement&)>& fill) {
-  auto reader = AcquireReader(error);
-  if (!reader) return false;
-  SqliteStatement& st = pick(*reader);
+// Runs a goal query for a day; `fill` reads the row when there is one.
+template <typename Fill>
+bool ReadGoalForDay(SqliteStatement& st, sqlite3* db, std::int64_t day, bool& found,
+                    std::string& error, Fill fill) {
   st.Reset();
   st.Bind(1, day < 0 ? 0 : day);
   int rc = st.Step();
   found = rc == SQLITE_ROW;
   if (found) fill(st);
   bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-  if (!ok) error = sqlite3_errmsg(reader->connection.db);
+  if (!ok) error = sqlite3_errmsg(db);
   st.Reset();
+  return ok;
+}
+
+}  // namespace
+
+bool SqliteScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
+                                     std::string& error) {
+  auto reader = AcquireReader(error);
+  if (!reader) return false;
+  bool ok = ReadGoalForDay(reader->mission, reader->connection.db, day, found, error,
+                           [&](SqliteStatement& st) {
+                             goal = MissionGoal{st.ColumnText(0), st.ColumnInt(1), st.ColumnInt(2),
+                                                st.ColumnInt(3), st.ColumnInt(4)};
+                           });
   ReleaseReader(std::move(reader));
   return ok;
 }
 
-bool SqliteScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
-                                     std::string& error) {
-  return ReadGoalForDay([](Reader& r) -> SqliteStatement& { return r.mission; }, day, found, error,
-                        [&](SqliteStatement& st) {
-                          goal = MissionGoal{st.ColumnText(0), st.ColumnInt(1), st.ColumnInt(2),
-                                             st.ColumnInt(3), st.ColumnInt(4)};
-                        });
-}
-
 bool SqliteScoreStore::ChallengeForDay(std::int64_t day, ChallengeGoal& goal, bool& found,
                                        std::string& error) {
-  return ReadGoalForDay([](Reader& r) -> SqliteStatement& { return r.challenge; }, day, found, error,
-                        [&](SqliteStatement& st) {
-                          goal = ChallengeGoal{st.ColumnText(0), st.ColumnText(1), st.ColumnInt(2),
-                                               st.ColumnInt(3), st.ColumnInt(4)};
-                        });
+  auto reader = AcquireReader(error);
+  if (!reader) return false;
+  bool ok = ReadGoalForDay(reader->challenge, reader->connection.db, day, found, error,
+                           [&](SqliteStatement& st) {
+                             goal = ChallengeGoal{st.ColumnText(0), st.ColumnText(1),
+                                                  st.ColumnInt(2), st.ColumnInt(3), st.ColumnInt(4)};
+                           });
+  ReleaseReader(std::move(reader));
+  return ok;
 }
 
 bool SqliteScoreStore::Ping(std::string& error) {

@@ -1,24 +1,40 @@
-// The SQLite back end of the score store: one file in WAL mode, so readers
-// never wait for the writer. All writes go through one writer thread that
-// commits whatever posts are waiting in a single transaction (each inside its
-// own savepoint, so one bad post cannot undo the others); a post is answered
-// only after its transaction committed. A post writes only the columns it
-// changes, so a post that does not beat the best score leaves the ranking
-// indexes untouched. Readers take a connection of their own from a pool,
-// each with its statements prepared once.
+// The SQLite back end of the score store. Three pieces:
+//
+// - The players live in memory (ScoreRankings), loaded from the score file at
+//   start, so rankings never wait on the disk.
+// - A post is made durable by appending the player's new row to the post log
+//   (two more SQLite files beside the first, "<file>-posts" and
+//   "<file>-posts2", in WAL mode, written in turns). All
+//   appends go through one writer thread that commits whatever posts are
+//   waiting in a single transaction (each inside its own savepoint, so one bad
+//   post cannot undo the others). Appends touch only the log's last pages,
+//   where writing a player's row in place touches a random page of a large
+//   file per post. A post is answered, and shown in the rankings, only after
+//   its append committed.
+// - A fold thread copies the log into the score file's players table every
+//   second or so, each player's last row only, and records how far it got in
+//   the same transaction; the writer then drops the folded part of the log.
+//   At start whatever the log holds beyond that mark is read again, so a
+//   killed server loses nothing it answered "Done".
+//
+// The running server owns the file: a second server on it is refused, and
+// rows changed in the players table by other programs are seen at the next
+// start (and may be overwritten by a fold before then). The goal tables are
+// read from the file on every request, so an operator may replace them at
+// any time.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/ScoreRankings.h"
 #include "server/ScoreStore.h"
 
 struct sqlite3;
@@ -29,9 +45,20 @@ class SqliteStatement;
 
 class SqliteScoreStore : public ScoreStore {
  public:
-  // Opens or creates the file, switches it to WAL and runs the schema steps.
+  struct Tuning {
+    // Frames (pages) of WAL after which the writer moves to the other post
+    // log file, once that one has been copied back.
+    int switchLogFrames = 16384;
+  };
+
+  // Opens or creates the file and its post log, switches them to WAL, runs
+  // the schema steps and loads the players.
+  static std::unique_ptr<SqliteScoreStore> Open(const std::string& path,
+                                                const GoalTables& defaults, std::string& error,
+                                                const Tuning& tuning);
   static std::unique_ptr<SqliteScoreStore> Open(const std::string& path,
                                                 const GoalTables& defaults, std::string& error);
+  // Writes everything still in the post log into the file before closing.
   ~SqliteScoreStore() override;
 
   bool PostScore(const ScorePost& post, std::string& error) override;
@@ -48,44 +75,72 @@ class SqliteScoreStore : public ScoreStore {
 
   // Inserts both tables after the rows already there; the caller owns the transaction.
   static bool WriteGoals(sqlite3* db, const GoalTables& goals, std::string& error);
+  // Replaces the goal tables of a file, whether or not a server has it open.
+  static bool ReplaceGoalsInFile(const std::string& path, const GoalTables& goals,
+                                 std::string& error);
 
   std::uint64_t WriteBatches() const { return batches_.load(); }
   std::uint64_t WriteJobs() const { return jobs_.load(); }
-  std::uint64_t LogRestarts() const { return restarts_.load(); }
+  std::uint64_t LogSwitches() const { return switches_.load(); }
+  std::uint64_t Folds() const { return folds_.load(); }
+  // Posts in the log not yet written into the players table.
+  std::int64_t UnfoldedPosts() const { return appended_.load() - folded_.load(); }
+  std::uint64_t FoldFailures() const { return foldFailures_.load(); }
 
  private:
   struct Reader;
   struct Job;
+  struct WriterStatements;
+  struct FoldStatements;
+  struct LogFile;
 
   SqliteScoreStore();
+  bool LoadPlayers(std::string& error);
+  bool OpenLog(std::string& error);
+  bool OpenLogFile(LogFile& file, std::string& error);
   bool RunWrite(Job& job, std::string& error);
   void WriterLoop();
   void WakerLoop();
-  // Runs the jobs of one batch in one transaction, starting again after a
-  // failure that took the transaction down; sets every job's result.
-  void WriteBatch(const std::vector<Job*>& batch);
-  bool WritePost(const ScorePost& post, std::int64_t now, std::string& error);
-  SqliteStatement* UpdateStatement(unsigned changes, std::string& error);
-  // The log is copied back into the file by the checkpoint thread as it
-  // grows, beside the writer. Past a bound the writer parks between batches
-  // and the checkpoint thread restarts the log from its beginning, so the
-  // writer never waits on a checkpoint's lock inside a commit.
+  // Appends the posts of one batch in one transaction, starting again after
+  // a failure that took the transaction down; sets every job's result.
+  void WriteBatch(LogFile& file, const std::vector<Job*>& batch);
+  bool AppendPost(LogFile& file, const PlayerRow& row, std::string& error);
+
+  // Copies the log past the folded mark into the players table; false when
+  // there was nothing to copy or the copy failed.
+  bool FoldOnce();
+  void FoldLoop();
+
+  // A log file's WAL only starts again from its beginning once all of it has
+  // been copied back into the file, which never happens while posts keep
+  // coming. So the writer writes one log file while the checkpoint thread
+  // copies the other back, and moves over once the other is copied and its
+  // own has grown past a bound: no commit ever waits on a checkpoint.
   void CheckpointLoop();
-  void RestartLog();
+  void SwitchLog();
   static int OnCommit(void* store, sqlite3* db, const char* name, int logFrames);
+
   std::unique_ptr<Reader> AcquireReader(std::string& error);
   void ReleaseReader(std::unique_ptr<Reader> reader);
-  // Runs a goal query (the statement picked from a reader) for a day; `fill`
-  // reads the row when there is one.
-  bool ReadGoalForDay(SqliteStatement& (*pick)(Reader&), std::int64_t day, bool& found, std::string& error,
-                      const std::function<void(SqliteStatement&)>& fill);
-  bool ReadRanking(int which, const std::string* country, int limit,
-                   std::vector<RankingRow>& rows, std::string& error);
 
   std::string path_;
-  sqlite3* writer_ = nullptr;
-  struct WriterStatements;
-  std::unique_ptr<WriterStatements> writerStatements_;
+  Tuning tuning_;
+  int lockFd_ = -1;  // held while the store is open: one server per file
+  ScoreRankings rankings_;
+
+  // The score file, written by the fold thread and goal replacements.
+  std::mutex tableMutex_;
+  sqlite3* table_ = nullptr;
+  std::unique_ptr<FoldStatements> foldStatements_;
+
+  // The post log: written by the writer thread only, read by the fold thread
+  // through its own connection, which sees both files as one log.
+  std::unique_ptr<LogFile[]> logs_;  // two
+  sqlite3* logReader_ = nullptr;
+  int active_ = 0;  // the file the writer appends to; changed under checkpointMutex_
+  std::int64_t nextSeq_ = 1;       // writer thread
+  std::atomic<std::int64_t> appended_{0};  // the last committed log entry
+  std::atomic<std::int64_t> folded_{0};    // the last entry in the players table
 
   std::mutex queueMutex_;
   std::condition_variable queueCv_;
@@ -103,12 +158,14 @@ class SqliteScoreStore : public ScoreStore {
   bool wakerStopping_ = false;
   std::thread wakerThread_;
   std::thread writerThread_;
-  sqlite3* checkpointer_ = nullptr;
+
+  std::mutex foldMutex_;
+  std::condition_variable foldCv_;
+  bool foldStopping_ = false;
+  std::thread foldThread_;
+
   std::mutex checkpointMutex_;
   std::condition_variable checkpointCv_;
-  int logFrames_ = 0;      // frames in the log after the last commit
-  int copiedFrames_ = 0;   // logFrames_ when the last checkpoint began
-  bool restartWanted_ = false;
   bool checkpointStopping_ = false;
   std::thread checkpointThread_;
 
@@ -117,7 +174,9 @@ class SqliteScoreStore : public ScoreStore {
 
   std::atomic<std::uint64_t> batches_{0};
   std::atomic<std::uint64_t> jobs_{0};
-  std::atomic<std::uint64_t> restarts_{0};
+  std::atomic<std::uint64_t> switches_{0};
+  std::atomic<std::uint64_t> folds_{0};
+  std::atomic<std::uint64_t> foldFailures_{0};
 };
 
 }  // namespace velmora

@@ -160,7 +160,9 @@ TEST_F(BadInput, InjectionTextIsStoredAsTextAndBreaksNoRow) {
 }
 
 TEST_F(BadInput, RowsWrittenOutsideTheServiceCannotBreakTheReply) {
-  // As if an operator or an older server had stored raw text.
+  // As if an operator or an older server had stored raw text: the service
+  // reads the file's players when it starts.
+  service.Stop();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "scores.db").c_str(), &db), SQLITE_OK);
   sqlite3_busy_timeout(db, 5000);
@@ -171,6 +173,7 @@ TEST_F(BadInput, RowsWrittenOutsideTheServiceCannotBreakTheReply) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
+  StartService();
   std::string reply = Country("US").body;
   EXPECT_EQ(reply, "Bad Name X;http://a/%3B%0A;1000\nKeeper;Null;500");
 }

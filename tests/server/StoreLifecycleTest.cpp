@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <chrono>
+#include <set>
 #include <thread>
 
 #include "server/GoalTables.h"
 #include "server/SqliteMigrations.h"
+#include "server/SqliteScoreStore.h"
 #include "tests/server/ServiceFixture.h"
 
 namespace velmora::test {
@@ -124,22 +131,25 @@ TEST_F(StoreLifecycle, LoadedGoalsReachARunningServiceAndABadFileChangesNothing)
   EXPECT_EQ(Challenge().body, "null");
 }
 
-// Posts that arrive together are written in one transaction. A post the
-// store refuses must not take the others of its transaction down, whether
-// the refusal undoes only its own statement or the whole transaction.
+// Posts that arrive together are appended to the post log in one
+// transaction. A post the log refuses must not take the others of its
+// transaction down, whether the refusal undoes only its own statement or the
+// whole transaction, and a refused post must not show in the rankings.
 TEST_F(StoreLifecycle, ARefusedPostInABatchLeavesTheOthersDone) {
-  sqlite3* db = OpenRaw();
-  std::string error;
-  ASSERT_TRUE(SqliteMigrations::Apply(db, GoalTables::Default(), error)) << error;
+  StartService();
+  service.Stop();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((DbPath() + "-posts").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TRIGGER refuse_one BEFORE INSERT ON players"
+                         "CREATE TRIGGER refuse_one BEFORE INSERT ON posts"
                          " WHEN NEW.name = 'Abort' BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                         "CREATE TRIGGER refuse_all BEFORE INSERT ON players"
+                         "CREATE TRIGGER refuse_all BEFORE INSERT ON posts"
                          " WHEN NEW.name = 'Rollback' BEGIN SELECT RAISE(ROLLBACK, 'undone'); END;",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   config.logRequests = false;
+  config.maxLimit = 2000;
   StartService();
 
   constexpr int kThreads = 16;
@@ -150,34 +160,12 @@ TEST_F(StoreLifecycle, ARefusedPostInABatchLeavesTheOthersDone) {
   for (int t = 0; t < kThreads; ++t) {
     posters.emplace_back([&, t] {
       for (int i = 0; i < kPosts; ++i) {
-        replies[t].push_back(PostScore(Numbered(Numbered("t", t) + "-", i), nameOf(i), i));
+        replies[t].push_back(PostScore(Numbered(Numbered("t", t) + "-", i), nameOf(i), 1000 + i,
+                                       "FR"));
       }
     });
   }
   for (auto& p : posters) p.join();
-
-  db = OpenRaw();
-  sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM players WHERE id_user = ?1;", -1, &st,
-                               nullptr),
-            SQLITE_OK);
-  for (int t = 0; t < kThreads; ++t) {
-    for (int i = 0; i < kPosts; ++i) {
-      const std::string id = Numbered(Numbered("t", t) + "-", i);
-      const Reply& r = replies[t][static_cast<std::size_t>(i)];
-      const bool refused = std::string(nameOf(i)) != "P";
-      EXPECT_EQ(r.body == "Done", !refused) << id << ": " << r.status << " " << r.body;
-      if (refused) {
-        EXPECT_EQ(r.status, 500) << id;
-      }
-      sqlite3_reset(st);
-      sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-      EXPECT_EQ(sqlite3_column_int(st, 0), refused ? 0 : 1) << id;
-    }
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
 
   // The posts did share transactions, or this showed nothing. How much they
   // share depends on the machine's load; that some of them did does not.
@@ -188,6 +176,135 @@ TEST_F(StoreLifecycle, ARefusedPostInABatchLeavesTheOthersDone) {
   };
   EXPECT_EQ(counter("velmora_store_writes_total"), kThreads * kPosts);
   EXPECT_LT(counter("velmora_store_write_batches_total"), kThreads * kPosts);
+
+  // The rankings hold exactly the posts answered "Done": none refused.
+  std::multiset<std::string> answered;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kPosts; ++i) {
+      const Reply& r = replies[t][static_cast<std::size_t>(i)];
+      const bool refused = std::string(nameOf(i)) != "P";
+      EXPECT_EQ(r.body == "Done", !refused) << t << "-" << i << ": " << r.status << " " << r.body;
+      if (refused) {
+        EXPECT_EQ(r.status, 500);
+      } else {
+        answered.insert("P;Null;" + std::to_string(1000 + i));
+      }
+    }
+  }
+  const std::string ranking = Post("/GetScoreCountryVelmora.php",
+                                   {{"table", "useVelmora"}, {"country", "FR"}, {"limit", "1000"}})
+                                  .body;
+  std::multiset<std::string> shown;
+  for (std::size_t at = 0; at < ranking.size();) {
+    std::size_t end = std::min(ranking.find('\n', at), ranking.size());
+    shown.insert(ranking.substr(at, end - at));
+    at = end + 1;
+  }
+  EXPECT_EQ(shown, answered);
+
+  // And after a restart the file holds the same players.
+  service.Stop();
+  db = OpenRaw();
+  EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM players WHERE name = 'P';"),
+            static_cast<std::int64_t>(answered.size()));
+  EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM players WHERE name <> 'P';"), 0);
+  sqlite3_close(db);
+}
+
+// A server killed outright (no shutdown, so nothing folded into the players
+// table) loses no post it answered: the next start reads them from the log.
+TEST_F(StoreLifecycle, AKilledServerKeepsEveryAnsweredPost) {
+  int ports[2];
+  ASSERT_EQ(::pipe(ports), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ports[0]);
+    ScoreService inChild;
+    ScoreServiceConfig childConfig = config;
+    childConfig.logRequests = false;
+    childConfig.logSink = nullptr;
+    std::string error;
+    int childPort = inChild.Start(childConfig, error) ? inChild.Port() : 0;
+    if (::write(ports[1], &childPort, sizeof childPort) != sizeof childPort) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ports[1]);
+  ASSERT_EQ(::read(ports[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(ports[0]);
+  ASSERT_NE(port, 0);
+  // Two posts of one player (the better one counts) and a race result each.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(PostScore(Numbered("k", i), Numbered("K", i), 100 + i, "NO").body, "Done");
+    ASSERT_EQ(PostScore(Numbered("k", i), Numbered("K", i), 50, "NO", 1).body, "Done");
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+
+  StartService();
+  const std::string top = Country("NO", "2").body;
+  EXPECT_EQ(top, "K39;Null;139\nK38;Null;138");
+  EXPECT_EQ(Multiplayer("1").body, "K0;Null;1");
+  service.Stop();
+  sqlite3* db = OpenRaw();
+  EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM players WHERE country = 'NO';"), 40);
+  EXPECT_EQ(QueryInt(db, "SELECT SUM(score) FROM players;"), 40 * 100 + 39 * 40 / 2);
+  EXPECT_EQ(QueryInt(db, "SELECT SUM(wins) FROM players;"), 40);
+  sqlite3_close(db);
+}
+
+TEST_F(StoreLifecycle, APostLogWrittenInTurnsIsReadBackInOrderAfterAKill) {
+  // The writer moves to the other log file after every post it can, so each
+  // player's rows lie in both files and only their order says which is last.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    std::string error;
+    SqliteScoreStore::Tuning tuning;
+    tuning.switchLogFrames = 1;
+    auto store = SqliteScoreStore::Open(DbPath(), GoalTables::Default(), error, tuning);
+    std::uint64_t switches = 0;
+    bool ok = store != nullptr;
+    for (int round = 0; ok && round < 5; ++round) {
+      for (int p = 0; ok && p < 20; ++p) {
+        ScorePost post{Numbered("p", p), Numbered("P", p), "Null", "SE", 10 * round + p, 1, 0, 0};
+        ok = store->PostScore(post, error);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    if (ok) switches = store->LogSwitches();
+    if (::write(pipeEnds[1], &switches, sizeof switches) != sizeof switches) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(pipeEnds[1]);
+  std::uint64_t switches = 0;
+  ASSERT_EQ(::read(pipeEnds[0], &switches, sizeof switches),
+            static_cast<ssize_t>(sizeof switches));
+  ::close(pipeEnds[0]);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_GE(switches, 10u) << "the posts did not go to both files";
+
+  std::string error;
+  auto store = SqliteScoreStore::Open(DbPath(), GoalTables::Default(), error);
+  ASSERT_NE(store, nullptr) << error;
+  std::vector<RankingRow> rows;
+  ASSERT_TRUE(store->TopCountry("SE", 3, rows, error));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].name, "P19");
+  EXPECT_EQ(rows[0].value, 59);
+  EXPECT_EQ(rows[2].value, 57);
+  ASSERT_TRUE(store->TopMultiplayer(50, rows, error));
+  ASSERT_EQ(rows.size(), 20u);
+  for (const RankingRow& row : rows) EXPECT_EQ(row.value, 5) << row.name;
+  store.reset();
+  sqlite3* db = OpenRaw();
+  EXPECT_EQ(QueryInt(db, "SELECT SUM(wins) FROM players;"), 100);
+  EXPECT_EQ(QueryInt(db, "SELECT SUM(score) FROM players;"), 20 * 40 + 19 * 20 / 2);
+  sqlite3_close(db);
 }
 
 TEST_F(StoreLifecycle, StopUnderLoadKeepsEveryAnsweredPost) {
