@@ -52,10 +52,14 @@ log "seeding $PLAYERS players in $COUNTRIES countries"
 "$BUILD/apps/velmora-server/velmora-server" --listen "127.0.0.1:$PORT" --db "sqlite:$WORK/scores.db" \
   --no-rate-limit --quiet --threads "$THREADS" --keep-alive 1000000 2>"$WORK/server.log" &
 SERVER_PID=$!
-for _ in $(seq 100); do
+# The service loads every player before it listens.
+START=$(date +%s%N)
+for _ in $(seq 600); do
   curl -sf "http://127.0.0.1:$PORT/healthz" >/dev/null 2>&1 && break
   sleep 0.1
 done
+LOAD_MS=$(( ($(date +%s%N) - START) / 1000000 ))
+LOADED_RSS_KB=$(awk '/^VmRSS/ {print $2}' "/proc/$SERVER_PID/status")
 curl -sf "http://127.0.0.1:$PORT/healthz" >/dev/null || { log "server did not start"; cat "$WORK/server.log" >&2; exit 1; }
 
 # name connections post-share
@@ -74,6 +78,9 @@ run_wrk post256 256 1
 run_wrk country64 64 0
 run_wrk post64 64 1
 
+PEAK_RSS_KB=$(awk '/^VmHWM/ {print $2}' "/proc/$SERVER_PID/status")
+UNFOLDED=$(curl -sf "http://127.0.0.1:$PORT/metrics" | awk '/^velmora_store_unfolded_posts / {print $2}')
+
 log "redis baseline on port $REDIS_PORT"
 redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save '' --appendonly no >"$WORK/redis.log" 2>&1 &
 REDIS_PID=$!
@@ -91,9 +98,10 @@ for conns in 64 256; do
 done
 ZCARD=$(redis-cli -p "$REDIS_PORT" zcard scores)
 
-python3 - "$WORK" "$ZCARD" <<'PY'
+python3 - "$WORK" "$ZCARD" "$LOAD_MS" "$LOADED_RSS_KB" "$PEAK_RSS_KB" "${UNFOLDED:-0}" <<'PY'
 import csv, json, sys
 work, zcard = sys.argv[1], int(sys.argv[2])
+load_ms, loaded_kb, peak_kb, unfolded = (float(v) for v in sys.argv[3:7])
 def out(metric, value, unit):
     print(json.dumps({"metric": metric, "value": round(value, 3), "unit": unit}))
 def wrk(name):
@@ -112,6 +120,10 @@ for name, label in [("mix64", "mix_64"), ("mix256", "mix_256"), ("country64", "c
     out(f"server_{label}_p50", p50, "ms")
     out(f"server_{label}_p99", p99, "ms")
     out(f"server_{label}_errors", errors + non2xx, "requests")
+out("server_start_to_healthy", load_ms, "ms")
+out("server_rss_loaded", loaded_kb / 1024, "MiB")
+out("server_rss_peak", peak_kb / 1024, "MiB")
+out("server_unfolded_posts_after_load", unfolded, "posts")
 out("redis_zset_members", zcard, "members")
 for conns in (64, 256):
     zadd, zadd50, zadd99 = redis(f"redis-zadd{conns}")
