@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <unordered_map>
@@ -23,12 +22,9 @@ namespace {
 constexpr std::size_t kMaxBatch = 512;
 // New frames that wake the checkpoint thread before its next tick.
 constexpr int kCheckpointStepFrames = 2048;
-// Folded log entries the writer deletes per transaction, so that dropping a
-// large fold never holds one batch long.
-constexpr std::int64_t kDropPerBatch = 8192;
 // A fold waits this long for more posts, so that a player posting often is
 // written once, and a page of the players table once per fold.
-constexpr auto kFoldInterval = std::chrono::milliseconds(1000);
+constexpr auto kFoldInterval = std::chrono::milliseconds(2000);
 // Log entries read per read transaction, and at most per fold.
 constexpr int kFoldReadChunk = 16384;
 constexpr std::int64_t kFoldMax = 262144;
@@ -136,7 +132,6 @@ bool ReplaceGoalsOn(sqlite3* db, const GoalTables& goals, std::string& error) {
 
 struct SqliteScoreStore::WriterStatements {
   SqliteStatement append;
-  SqliteStatement drop;
   SqliteStatement savepoint;
   SqliteStatement rollbackTo;
   SqliteStatement release;
@@ -148,7 +143,10 @@ struct SqliteScoreStore::LogFile {
   sqlite3* writer = nullptr;        // the writer thread's
   sqlite3* checkpointer = nullptr;  // the checkpoint thread's
   WriterStatements statements;
-  std::int64_t droppedThrough = 0;  // writer thread: entries deleted up to here
+  // The checkpoint thread's, while the file is idle:
+  SqliteStatement drop;
+  std::int64_t droppedThrough = 0;  // entries deleted up to here
+  int settleFrames = 0;             // frames after its last commit on this file
   // Under checkpointMutex_:
   int frames = 0;        // frames in its WAL after its last commit
   int copiedFrames = 0;  // frames when its last checkpoint began
@@ -291,11 +289,10 @@ bool SqliteScoreStore::OpenLogFile(LogFile& file, std::string& error) {
   const std::string append = std::string("INSERT INTO posts (seq, ") + kPlayerColumns +
                              ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);";
   ws.append = SqliteStatement(file.writer, append.c_str());
-  ws.drop = SqliteStatement(file.writer, "DELETE FROM posts WHERE seq <= ?1;");
   ws.savepoint = SqliteStatement(file.writer, "SAVEPOINT post;");
   ws.rollbackTo = SqliteStatement(file.writer, "ROLLBACK TO post;");
   ws.release = SqliteStatement(file.writer, "RELEASE post;");
-  if (!ws.append.Ok() || !ws.drop.Ok() || !ws.savepoint.Ok() || !ws.rollbackTo.Ok() ||
+  if (!ws.append.Ok() || !ws.savepoint.Ok() || !ws.rollbackTo.Ok() ||
       !ws.release.Ok()) {
     error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(file.writer);
     return false;
@@ -304,7 +301,20 @@ bool SqliteScoreStore::OpenLogFile(LogFile& file, std::string& error) {
     error = "cannot open " + file.path + ": " + error;
     return false;
   }
+  file.drop = SqliteStatement(file.checkpointer, "DELETE FROM posts WHERE seq <= ?1;");
+  if (!file.drop.Ok()) {
+    error = file.path + ": " + sqlite3_errmsg(file.checkpointer);
+    return false;
+  }
+  Exec(file.checkpointer, "PRAGMA wal_autocheckpoint = 0;", ignored);
   sqlite3_wal_hook(file.writer, &SqliteScoreStore::OnCommit, this);
+  sqlite3_wal_hook(
+      file.checkpointer,
+      [](void* frames, sqlite3*, const char*, int logFrames) {
+        *static_cast<int*>(frames) = logFrames;
+        return SQLITE_OK;
+      },
+      &file.settleFrames);
   return true;
 }
 
@@ -425,14 +435,9 @@ SqliteScoreStore::~SqliteScoreStore() {
   for (int i = 0; logs_ && i < 2; ++i) {
     LogFile& file = logs_[i];
     // With the writer gone, the folded part of the log can go at once.
-    WriterStatements& ws = file.statements;
-    if (ws.drop.Ok() && folded_.load() > file.droppedThrough) {
-      ws.drop.Reset();
-      ws.drop.Bind(1, folded_.load());
-      ws.drop.Step();
-      ws.drop.Reset();
-    }
+    DropFolded(file);
     file.statements = WriterStatements();
+    file.drop = SqliteStatement();
     sqlite3_close_v2(file.checkpointer);
     // The last connection to a file checkpoints what is left and removes its WAL.
     sqlite3_close_v2(file.writer);
@@ -459,32 +464,64 @@ void SqliteScoreStore::CheckpointLoop() {
   std::unique_lock<std::mutex> lock(checkpointMutex_);
   for (;;) {
     checkpointCv_.wait_for(lock, std::chrono::milliseconds(100), [&] {
-      if (checkpointStopping_) return true;
-      const LogFile& idle = logs_[1 - active_];
-      return !idle.settled ||
+      return checkpointStopping_ || !logs_[1 - active_].settled ||
              logs_[active_].frames - logs_[active_].copiedFrames >= kCheckpointStepFrames;
     });
     if (checkpointStopping_) break;
-    for (int i = 0; i < 2; ++i) {
-      LogFile& file = logs_[i];
-      const bool idle = i != active_;
-      if (idle ? file.settled : file.frames - file.copiedFrames < kCheckpointStepFrames) continue;
-      file.copiedFrames = file.frames;
+    // The active file is copied back as it grows (PASSIVE copies what no
+    // reader still needs and never blocks the writer), so that little is
+    // left to copy once it goes idle.
+    LogFile& active = logs_[active_];
+    if (active.frames - active.copiedFrames >= kCheckpointStepFrames) {
+      active.copiedFrames = active.frames;
       lock.unlock();
-      // PASSIVE copies what no reader still needs and never blocks the
-      // writer. The idle file gets no new frames, so its copy completes, and
-      // its log starts again from its beginning at its next commit.
-      int logged = -1;
-      int copied = -1;
-      const int rc = sqlite3_wal_checkpoint_v2(file.checkpointer, nullptr,
-                                               SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+      sqlite3_wal_checkpoint_v2(active.checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                nullptr);
       lock.lock();
-      if (idle && i != active_) {
-        file.settled = rc == SQLITE_OK && logged == copied;
-        if (!file.settled) checkpointCv_.wait_for(lock, std::chrono::milliseconds(10));
-      }
+    }
+    // The writer only moves to a settled file, so the idle one stays idle
+    // until this says it is settled.
+    LogFile& idle = logs_[1 - active_];
+    if (!idle.settled) {
+      lock.unlock();
+      const bool settled = SettleIdleLog(idle);
+      lock.lock();
+      idle.settled = settled;
+      if (!settled) checkpointCv_.wait_for(lock, std::chrono::milliseconds(10));
     }
   }
+}
+
+bool SqliteScoreStore::DropFolded(LogFile& file) {
+  const std::int64_t folded = folded_.load();
+  if (folded <= file.droppedThrough) return true;
+  file.drop.Reset();
+  file.drop.Bind(1, folded);
+  const bool ok = file.drop.Step() == SQLITE_DONE;
+  file.drop.Reset();
+  if (ok) file.droppedThrough = folded;
+  return ok;
+}
+
+bool SqliteScoreStore::SettleIdleLog(LogFile& file) {
+  if (!DropFolded(file)) return false;
+  int logged = -1;
+  int copied = -1;
+  if (sqlite3_wal_checkpoint_v2(file.checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged,
+                                &copied) != SQLITE_OK ||
+      logged != copied) {
+    return false;
+  }
+  // The first commit into a WAL copied back in full starts it again from its
+  // beginning and syncs its new header. A small write of our own does that
+  // here, so that the writer's first commit into this file only appends.
+  // It does not start again while a reader still uses the WAL; then the next
+  // round tries again.
+  std::string ignored;
+  const std::string touch = "PRAGMA user_version = " + std::to_string(kLogVersion) + ";";
+  file.settleFrames = -1;
+  return Exec(file.checkpointer, touch.c_str(), ignored) && file.settleFrames >= 0 &&
+         file.settleFrames <= 2;
 }
 
 void SqliteScoreStore::SwitchLog() {
@@ -651,15 +688,6 @@ void SqliteScoreStore::WriteBatch(LogFile& file, const std::vector<Job*>& batch)
       pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(lostAt));
       continue;
     }
-    // The part of the log the fold has written into the table goes, a piece
-    // per transaction.
-    std::int64_t drop = std::min(folded_.load(), file.droppedThrough + kDropPerBatch);
-    if (drop > file.droppedThrough) {
-      ws.drop.Reset();
-      ws.drop.Bind(1, drop);
-      if (ws.drop.Step() != SQLITE_DONE) drop = file.droppedThrough;
-      ws.drop.Reset();
-    }
     if (!Exec(log, "COMMIT;", error)) {
       std::string ignored;
       Exec(log, "ROLLBACK;", ignored);
@@ -670,7 +698,6 @@ void SqliteScoreStore::WriteBatch(LogFile& file, const std::vector<Job*>& batch)
       }
       return;
     }
-    file.droppedThrough = std::max(file.droppedThrough, drop);
     rankings_.Install(rows);
     appended_ = nextSeq_ - 1;
     if (UnfoldedPosts() >= kFoldMax) foldCv_.notify_one();

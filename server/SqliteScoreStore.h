@@ -12,8 +12,9 @@
 //   file per post. A post is answered, and shown in the rankings, only after
 //   its append committed.
 // - A fold thread copies the log into the score file's players table every
-//   second or so, each player's last row only, and records how far it got in
-//   the same transaction; the writer then drops the folded part of the log.
+//   two seconds or so, each player's last row only, and records how far it
+//   got in the same transaction; the folded part of a log file is dropped
+//   while the writer is on the other one.
 //   At start whatever the log holds beyond that mark is read again, so a
 //   killed server loses nothing it answered "Done".
 //
@@ -114,10 +115,15 @@ class SqliteScoreStore : public ScoreStore {
   // A log file's WAL only starts again from its beginning once all of it has
   // been copied back into the file, which never happens while posts keep
   // coming. So the writer writes one log file while the checkpoint thread
-  // copies the other back, and moves over once the other is copied and its
-  // own has grown past a bound: no commit ever waits on a checkpoint.
+  // drops the folded entries of the other, copies it back and starts its WAL
+  // again, and the writer moves over once the other is ready and its own has
+  // grown past a bound: no commit ever waits on a checkpoint or a sync.
   void CheckpointLoop();
   void SwitchLog();
+  // Checkpoint thread, on the idle file: drops the folded entries, copies the
+  // rest back and starts its WAL again; false when that has to wait.
+  bool SettleIdleLog(LogFile& file);
+  bool DropFolded(LogFile& file);
   static int OnCommit(void* store, sqlite3* db, const char* name, int logFrames);
 
   std::unique_ptr<Reader> AcquireReader(std::string& error);

@@ -305,6 +305,12 @@ TEST_F(StoreLifecycle, APostLogWrittenInTurnsIsReadBackInOrderAfterAKill) {
   EXPECT_EQ(QueryInt(db, "SELECT SUM(wins) FROM players;"), 100);
   EXPECT_EQ(QueryInt(db, "SELECT SUM(score) FROM players;"), 20 * 40 + 19 * 20 / 2);
   sqlite3_close(db);
+  // Everything is in the table, so a clean stop leaves both log files empty.
+  for (const char* suffix : {"-posts", "-posts2"}) {
+    ASSERT_EQ(sqlite3_open((DbPath() + suffix).c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(QueryInt(db, "SELECT COUNT(*) FROM posts;"), 0) << suffix;
+    sqlite3_close(db);
+  }
 }
 
 TEST_F(StoreLifecycle, StopUnderLoadKeepsEveryAnsweredPost) {
