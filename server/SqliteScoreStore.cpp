@@ -337,9 +337,13 @@ bool SqliteScoreStore::OpenLog(std::string& error) {
       return false;
     }
   }
+  // A statement takes its snapshot of each file as it first reads it, so
+  // while the writer goes on, one file may show a later entry than the other.
+  // Only entries committed before the statement began (up to ?2) are read.
   const std::string columns = std::string("seq, ") + kPlayerColumns;
-  const std::string merged = "SELECT " + columns + " FROM main.posts WHERE seq > ?1 UNION ALL SELECT " +
-                             columns + " FROM other.posts WHERE seq > ?1 ORDER BY seq";
+  const std::string range = " WHERE seq > ?1 AND seq <= ?2";
+  const std::string merged = "SELECT " + columns + " FROM main.posts" + range + " UNION ALL SELECT " +
+                             columns + " FROM other.posts" + range + " ORDER BY seq";
 
   // Whatever the log holds beyond the fold mark was answered "Done" but may
   // not be in the table yet: it goes into the rankings now and into the
@@ -365,6 +369,7 @@ bool SqliteScoreStore::OpenLog(std::string& error) {
       return false;
     }
     replay.Bind(1, folded_.load());
+    replay.Bind(2, appended_.load());
     std::vector<PlayerRow> rows;
     int rc;
     while ((rc = replay.Step()) == SQLITE_ROW) {
@@ -384,7 +389,7 @@ bool SqliteScoreStore::OpenLog(std::string& error) {
 
   foldStatements_ = std::make_unique<FoldStatements>();
   FoldStatements& fs = *foldStatements_;
-  const std::string read = merged + " LIMIT ?2;";
+  const std::string read = merged + " LIMIT ?3;";
   fs.read = SqliteStatement(logReader_, read.c_str());
   fs.update = SqliteStatement(
       table_,
@@ -732,7 +737,8 @@ void SqliteScoreStore::FoldLoop() {
 
 bool SqliteScoreStore::FoldOnce() {
   const std::int64_t from = folded_.load();
-  if (appended_.load() <= from) return false;
+  const std::int64_t upTo = appended_.load();
+  if (upTo <= from) return false;
   FoldStatements& fs = *foldStatements_;
   // The last row of each player, in the order of the log.
   std::vector<PlayerRow> rows;
@@ -741,7 +747,8 @@ bool SqliteScoreStore::FoldOnce() {
   while (through - from < kFoldMax) {
     fs.read.Reset();
     fs.read.Bind(1, through);
-    fs.read.Bind(2, std::int64_t{kFoldReadChunk});
+    fs.read.Bind(2, upTo);
+    fs.read.Bind(3, std::int64_t{kFoldReadChunk});
     int rc;
     int count = 0;
     PlayerRow row;
