@@ -82,11 +82,19 @@ void ScoreRankings::Install(const std::vector<PlayerRow>& rows) {
   std::unique_lock<std::shared_mutex> lock(mutex_);
   for (const PlayerRow& row : rows) {
     auto byId = byId_.find(row.id);
+    if (byId != byId_.end() && byId->second->idUser != row.idUser) {
+      // The number now stands for another device (a row changed in the file
+      // while the server was stopped): the old player goes.
+      PlayerRow* old = byId->second;
+      Unlink(*old);
+      byId_.erase(byId);
+      byIdUser_.erase(old->idUser);
+      byId = byId_.end();
+    }
     PlayerRow* p;
     if (byId != byId_.end()) {
       p = byId->second;
       Unlink(*p);
-      // A row's device id never changes; the key stays valid.
       *p = row;
     } else {
       auto owned = std::make_unique<PlayerRow>(row);

@@ -500,6 +500,7 @@ void SqliteScoreStore::CheckpointLoop() {
 bool SqliteScoreStore::DropFolded(LogFile& file) {
   const std::int64_t folded = folded_.load();
   if (folded <= file.droppedThrough) return true;
+  if (!file.drop.Ok()) return false;
   file.drop.Reset();
   file.drop.Bind(1, folded);
   const bool ok = file.drop.Step() == SQLITE_DONE;
