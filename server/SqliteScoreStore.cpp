@@ -214,7 +214,11 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path
   }
   if (!SwitchToWal(store->table_, path, error)) return nullptr;
   std::string ignored;
-  Exec(store->table_, "PRAGMA cache_size = -65536; PRAGMA journal_size_limit = 67108864;",
+  // A fold's commit is synced before the log entries it copied can be
+  // dropped, so that not even a power cut loses them.
+  Exec(store->table_,
+       "PRAGMA cache_size = -65536; PRAGMA journal_size_limit = 67108864;"
+       " PRAGMA synchronous = FULL;",
        ignored);
   if (!SqliteMigrations::Apply(store->table_, defaults, error)) {
     error = path + ": " + error;
@@ -473,11 +477,11 @@ void SqliteScoreStore::CheckpointLoop() {
              logs_[active_].frames - logs_[active_].copiedFrames >= kCheckpointStepFrames;
     });
     if (checkpointStopping_) break;
-    // The active file is copied back as it grows (PASSIVE copies what no
-    // reader still needs and never blocks the writer), so that little is
-    // left to copy once it goes idle.
+    // The active file is copied back and synced as it grows, at least every
+    // tick (PASSIVE copies what no reader still needs and never blocks the
+    // writer), so that little is left to copy once it goes idle.
     LogFile& active = logs_[active_];
-    if (active.frames - active.copiedFrames >= kCheckpointStepFrames) {
+    if (active.frames != active.copiedFrames) {
       active.copiedFrames = active.frames;
       lock.unlock();
       sqlite3_wal_checkpoint_v2(active.checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
