@@ -203,6 +203,27 @@ TEST_F(PagesTest, FromTheMenuTheTotalsShowAndTheRankingsArriveAfterThePost) {
   EXPECT_EQ(Modules::statusGame, StatusGame::menu);
 }
 
+TEST_F(PagesTest, ALaterVisitFetchesTheTablesOnlyAfterItsOwnPost) {
+  Modules::fbName = "Revisit";
+  PageAchievement* results = nullptr;
+  for (int best : {700001, 800002}) {
+    Modules::totalScore = best;
+    PageMainGame::Instance()->ButtonRankingClick();
+    results = Results();
+    Frames(1);
+    EXPECT_FALSE(results->statusPost) << "the visit's own post is still under way";
+    GameObject* world = nullptr;
+    for (int i = 0; i < 600; ++i) {
+      Frames(1);
+      world = results->panelTopWorld.Get();
+      if (world && RowText(Row(world, 0), "Score") == std::to_string(best)) break;
+    }
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(RowText(Row(world, 0), "Score"), std::to_string(best)) << "the table shows the new best";
+    results->ButtonGoHomeClick();
+  }
+}
+
 TEST_F(PagesTest, TablesComeFromOneOrThirtyRowsAndTheNextFetchReplacesThem) {
   PageMainGame::Instance()->ButtonRankingClick();
   PageAchievement* results = Results();

@@ -154,7 +154,12 @@ void PageAchievement::CallStart() {
   GetScoreFacebook();
   GetBoardScoreFacebook();
   InvokeRepeating("GetBoardScoreFacebook", 1, 1);
-  if (Active(Modules::containAchievement)) StartCoroutine(PostScore());
+  if (Active(Modules::containAchievement)) {
+    // The tables wait for this visit's own post, or they would show the
+    // score from before it.
+    statusPost = false;
+    StartCoroutine(PostScore());
+  }
   PostScoreWorld();
 }
 
