@@ -295,6 +295,9 @@ bool Autoplay::HandleInterface() {
   }
   double react = 0.35 + (1 - options_.skill) * 0.4;
   if (best->priority == 80) react += 0.4;  // reading the offer
+  // On the results page a player looks at the rankings before the next run.
+  GameObject* results = Modules::containAchievement.Get();
+  if (best->method == "ButtonPlayClick" && results && results->activeInHierarchy()) react += 2.5;
   if (now_ - pendingSince_ < react || now_ < nextTapTime_ || GestureBusy()) return true;
   if (best->id == lastTapId_) {
     if (++sameTaps_ >= 6) {
