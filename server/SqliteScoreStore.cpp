@@ -735,8 +735,11 @@ void SqliteScoreStore::FoldLoop() {
       }
       return;
     }
-    FoldOnce();
+    const bool folded = FoldOnce();
     lock.lock();
+    // A fold that failed (or found nothing) is not tried again at once, even
+    // with many posts waiting.
+    if (!folded) foldCv_.wait_for(lock, kFoldInterval, [&] { return foldStopping_; });
   }
 }
 
