@@ -313,6 +313,29 @@ TEST_F(StoreLifecycle, APostLogWrittenInTurnsIsReadBackInOrderAfterAKill) {
   }
 }
 
+TEST_F(StoreLifecycle, PostsAreKeptWhileTheScoreFileCannotBeWritten) {
+  StartService();
+  ASSERT_EQ(PostScore("w1", "Before", 10, "IS").body, "Done");
+  // Another program holds the file's write lock, through the stop as well:
+  // the fold cannot write, the posts stay in the log.
+  sqlite3* holder = OpenRaw();
+  sqlite3_busy_timeout(holder, 0);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(PostScore("w2", "During", 30, "IS").body, "Done");
+  ASSERT_EQ(PostScore("w1", "Before", 20, "IS").body, "Done");
+  EXPECT_EQ(Country("IS").body, "During;Null;30\nBefore;Null;20");
+  service.Stop();
+  ASSERT_EQ(sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+
+  StartService();
+  EXPECT_EQ(Country("IS").body, "During;Null;30\nBefore;Null;20");
+  service.Stop();
+  sqlite3* db = OpenRaw();
+  EXPECT_EQ(QueryInt(db, "SELECT SUM(score) FROM players WHERE country = 'IS';"), 50);
+  sqlite3_close(db);
+}
+
 TEST_F(StoreLifecycle, StopUnderLoadKeepsEveryAnsweredPost) {
   config.logRequests = false;
   StartService();
