@@ -313,6 +313,21 @@ TEST_F(StoreLifecycle, APostLogWrittenInTurnsIsReadBackInOrderAfterAKill) {
   }
 }
 
+TEST_F(StoreLifecycle, ASecondServerOnTheSameFileIsRefusedUntilTheFirstStops) {
+  StartService();
+  ASSERT_EQ(PostScore("one", "First", 5, "NZ").body, "Done");
+  ScoreService second;
+  std::string error;
+  EXPECT_FALSE(second.Start(config, error));
+  EXPECT_NE(error.find("is in use by another score service"), std::string::npos) << error;
+  EXPECT_EQ(Country("NZ").body, "First;Null;5") << "the first one goes on";
+  service.Stop();
+  ASSERT_TRUE(second.Start(config, error)) << error;
+  port = second.Port();
+  EXPECT_EQ(Country("NZ").body, "First;Null;5");
+  second.Stop();
+}
+
 TEST_F(StoreLifecycle, PostsAreKeptWhileTheScoreFileCannotBeWritten) {
   StartService();
   ASSERT_EQ(PostScore("w1", "Before", 10, "IS").body, "Done");
