@@ -13,65 +13,55 @@ namespace velmora {
 
 namespace {
 
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    error = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    return false;
-  }
-  return true;
-}
-
 // Version 1: players and their best scores.
 bool Step1(sqlite3* db, const GoalTables&, std::string& error) {
-  return Exec(db,
-              "CREATE TABLE players ("
-              "  id INTEGER PRIMARY KEY,"
-              "  id_user TEXT NOT NULL UNIQUE,"
-              "  name TEXT NOT NULL,"
-              "  avatar TEXT NOT NULL,"
-              "  country TEXT NOT NULL,"
-              "  score INTEGER NOT NULL,"
-              "  reached_at INTEGER NOT NULL,"  // microseconds; orders equal scores
-              "  created_at INTEGER NOT NULL,"
-              "  updated_at INTEGER NOT NULL);"
-              "CREATE INDEX players_world ON players(score DESC, reached_at, id);"
-              "CREATE INDEX players_country ON players(country, score DESC, reached_at, id);",
-              error);
+  return SqliteExec(db,
+                    "CREATE TABLE players ("
+                    "  id INTEGER PRIMARY KEY,"
+                    "  id_user TEXT NOT NULL UNIQUE,"
+                    "  name TEXT NOT NULL,"
+                    "  avatar TEXT NOT NULL,"
+                    "  country TEXT NOT NULL,"
+                    "  score INTEGER NOT NULL,"
+                    "  reached_at INTEGER NOT NULL,"  // microseconds; orders equal scores
+                    "  created_at INTEGER NOT NULL,"
+                    "  updated_at INTEGER NOT NULL);"
+                    "CREATE INDEX players_world ON players(score DESC, reached_at, id);"
+                    "CREATE INDEX players_country ON players(country, score DESC, reached_at, id);",
+                    error);
 }
 
 // Version 2: race counters and the multiplayer ranking. The partial index
 // keeps players who never raced out of that ranking's scan.
 bool Step2(sqlite3* db, const GoalTables&, std::string& error) {
-  return Exec(db,
-              "ALTER TABLE players ADD COLUMN wins INTEGER NOT NULL DEFAULT 0;"
-              "ALTER TABLE players ADD COLUMN loses INTEGER NOT NULL DEFAULT 0;"
-              "ALTER TABLE players ADD COLUMN fails INTEGER NOT NULL DEFAULT 0;"
-              "ALTER TABLE players ADD COLUMN wins_at INTEGER NOT NULL DEFAULT 0;"
-              "CREATE INDEX players_multiplayer ON players(wins DESC, wins_at, id)"
-              "  WHERE wins + loses + fails > 0;",
-              error);
+  return SqliteExec(db,
+                    "ALTER TABLE players ADD COLUMN wins INTEGER NOT NULL DEFAULT 0;"
+                    "ALTER TABLE players ADD COLUMN loses INTEGER NOT NULL DEFAULT 0;"
+                    "ALTER TABLE players ADD COLUMN fails INTEGER NOT NULL DEFAULT 0;"
+                    "ALTER TABLE players ADD COLUMN wins_at INTEGER NOT NULL DEFAULT 0;"
+                    "CREATE INDEX players_multiplayer ON players(wins DESC, wins_at, id)"
+                    "  WHERE wins + loses + fails > 0;",
+                    error);
 }
 
 // Version 3: the operator's goal tables, filled with the shipped set.
 bool Step3(sqlite3* db, const GoalTables& defaults, std::string& error) {
-  if (!Exec(db,
-            "CREATE TABLE missions ("
-            "  position INTEGER PRIMARY KEY,"
-            "  goal_id TEXT NOT NULL UNIQUE,"
-            "  kind INTEGER NOT NULL,"
-            "  required INTEGER NOT NULL,"
-            "  reward_kind INTEGER NOT NULL,"
-            "  reward_amount INTEGER NOT NULL);"
-            "CREATE TABLE challenges ("
-            "  position INTEGER PRIMARY KEY,"
-            "  goal_id TEXT NOT NULL UNIQUE,"
-            "  word TEXT NOT NULL,"
-            "  reward_kind INTEGER NOT NULL,"
-            "  reward_min INTEGER NOT NULL,"
-            "  reward_max INTEGER NOT NULL);",
-            error)) {
+  if (!SqliteExec(db,
+                  "CREATE TABLE missions ("
+                  "  position INTEGER PRIMARY KEY,"
+                  "  goal_id TEXT NOT NULL UNIQUE,"
+                  "  kind INTEGER NOT NULL,"
+                  "  required INTEGER NOT NULL,"
+                  "  reward_kind INTEGER NOT NULL,"
+                  "  reward_amount INTEGER NOT NULL);"
+                  "CREATE TABLE challenges ("
+                  "  position INTEGER PRIMARY KEY,"
+                  "  goal_id TEXT NOT NULL UNIQUE,"
+                  "  word TEXT NOT NULL,"
+                  "  reward_kind INTEGER NOT NULL,"
+                  "  reward_min INTEGER NOT NULL,"
+                  "  reward_max INTEGER NOT NULL);",
+                  error)) {
     return false;
   }
   return SqliteScoreStore::WriteGoals(db, defaults, error);
@@ -80,15 +70,15 @@ bool Step3(sqlite3* db, const GoalTables& defaults, std::string& error) {
 // Version 4: rankings are answered from memory, so the ranking indexes only
 // cost writes; the table remembers how far the post log was written into it.
 bool Step4(sqlite3* db, const GoalTables&, std::string& error) {
-  return Exec(db,
-              "DROP INDEX IF EXISTS players_world;"
-              "DROP INDEX IF EXISTS players_country;"
-              "DROP INDEX IF EXISTS players_multiplayer;"
-              "CREATE TABLE fold_state ("
-              "  id INTEGER PRIMARY KEY CHECK (id = 1),"
-              "  folded_through INTEGER NOT NULL);"
-              "INSERT INTO fold_state (id, folded_through) VALUES (1, 0);",
-              error);
+  return SqliteExec(db,
+                    "DROP INDEX IF EXISTS players_world;"
+                    "DROP INDEX IF EXISTS players_country;"
+                    "DROP INDEX IF EXISTS players_multiplayer;"
+                    "CREATE TABLE fold_state ("
+                    "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+                    "  folded_through INTEGER NOT NULL);"
+                    "INSERT INTO fold_state (id, folded_through) VALUES (1, 0);",
+                    error);
 }
 
 using Step = std::function<bool(sqlite3*, const GoalTables&, std::string&)>;
@@ -123,17 +113,17 @@ bool SqliteMigrations::Apply(sqlite3* db, const GoalTables& defaults, std::strin
     return false;
   }
   while (version < targetVersion) {
-    if (!Exec(db, "BEGIN IMMEDIATE;", error)) return false;
+    if (!SqliteExec(db, "BEGIN IMMEDIATE;", error)) return false;
     std::string stepError;
     bool ok = Steps()[version](db, defaults, stepError);
     if (ok) {
       std::string bump = "PRAGMA user_version = " + std::to_string(version + 1) + ";";
-      ok = Exec(db, bump.c_str(), stepError);
+      ok = SqliteExec(db, bump.c_str(), stepError);
     }
-    if (ok) ok = Exec(db, "COMMIT;", stepError);
+    if (ok) ok = SqliteExec(db, "COMMIT;", stepError);
     if (!ok) {
       std::string ignored;
-      Exec(db, "ROLLBACK;", ignored);
+      SqliteExec(db, "ROLLBACK;", ignored);
       error = "schema step " + std::to_string(version + 1) + " failed: " + stepError;
       return false;
     }

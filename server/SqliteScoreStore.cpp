@@ -11,41 +11,13 @@
 #include <unordered_map>
 
 #include "server/SqliteMigrations.h"
-#include "server/SqliteStatement.h"
+#include "server/SqliteScoreStoreParts.h"
 
 namespace velmora {
 
-namespace {
+using namespace score_store;
 
-// Posts beyond this wait for the next transaction; it bounds how long the
-// first post of a batch waits for the last.
-constexpr std::size_t kMaxBatch = 512;
-// New frames that wake the checkpoint thread before its next tick.
-constexpr int kCheckpointStepFrames = 2048;
-// A fold waits this long for more posts, so that a player posting often is
-// written once, and a page of the players table once per fold.
-constexpr auto kFoldInterval = std::chrono::milliseconds(2000);
-// Log entries read per read transaction, and at most per fold.
-constexpr int kFoldReadChunk = 16384;
-constexpr std::int64_t kFoldMax = 262144;
-// Players read per step when loading the table.
-constexpr std::size_t kLoadChunk = 65536;
-
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    error = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    return false;
-  }
-  return true;
-}
-
-std::int64_t NowMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+namespace score_store {
 
 bool OpenConnection(const std::string& path, sqlite3*& db, std::string& error) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -56,7 +28,7 @@ bool OpenConnection(const std::string& path, sqlite3*& db, std::string& error) {
     return false;
   }
   sqlite3_extended_result_codes(db, 1);
-  return Exec(db, "PRAGMA busy_timeout = 5000; PRAGMA synchronous = NORMAL;", error);
+  return SqliteExec(db, "PRAGMA busy_timeout = 5000; PRAGMA synchronous = NORMAL;", error);
 }
 
 bool SwitchToWal(sqlite3* db, const std::string& path, std::string& error) {
@@ -67,11 +39,6 @@ bool SwitchToWal(sqlite3* db, const std::string& path, std::string& error) {
   }
   return true;
 }
-
-// The columns of a player, in the order both files keep them.
-const char* const kPlayerColumns =
-    "id, id_user, name, avatar, country, score, reached_at, created_at, updated_at, wins, loses,"
-    " fails, wins_at";
 
 void ReadPlayer(const SqliteStatement& st, int first, PlayerRow& row) {
   row.id = st.ColumnInt64(first);
@@ -89,7 +56,6 @@ void ReadPlayer(const SqliteStatement& st, int first, PlayerRow& row) {
   row.winsAt = st.ColumnInt64(first + 12);
 }
 
-// Binds a player as ?(first) .. ?(first + 12), in kPlayerColumns order.
 void BindPlayer(SqliteStatement& st, int first, const PlayerRow& row) {
   st.Bind(first, row.id);
   st.Bind(first + 1, row.idUser);
@@ -106,79 +72,47 @@ void BindPlayer(SqliteStatement& st, int first, const PlayerRow& row) {
   st.Bind(first + 12, row.winsAt);
 }
 
-// The post log's schema; PRAGMA user_version says which.
-constexpr int kLogVersion = 1;
-const char* const kLogSchema =
-    "CREATE TABLE posts ("
-    "  seq INTEGER PRIMARY KEY,"
-    "  id INTEGER NOT NULL, id_user TEXT NOT NULL, name TEXT NOT NULL, avatar TEXT NOT NULL,"
-    "  country TEXT NOT NULL, score INTEGER NOT NULL, reached_at INTEGER NOT NULL,"
-    "  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, wins INTEGER NOT NULL,"
-    "  loses INTEGER NOT NULL, fails INTEGER NOT NULL, wins_at INTEGER NOT NULL);"
-    "PRAGMA user_version = 1;";
+}  // namespace score_store
 
-bool ReplaceGoalsOn(sqlite3* db, const GoalTables& goals, std::string& error) {
-  if (!Exec(db, "BEGIN IMMEDIATE;", error)) return false;
-  bool ok = Exec(db, "DELETE FROM missions; DELETE FROM challenges;", error) &&
-            SqliteScoreStore::WriteGoals(db, goals, error) && Exec(db, "COMMIT;", error);
-  if (!ok) {
-    std::string ignored;
-    Exec(db, "ROLLBACK;", ignored);
+namespace {
+
+// Posts beyond this wait for the next transaction; it bounds how long the
+// first post of a batch waits for the last.
+constexpr std::size_t kMaxBatch = 512;
+// A fold waits this long for more posts, so that a player posting often is
+// written once, and a page of the players table once per fold.
+constexpr auto kFoldInterval = std::chrono::milliseconds(2000);
+// Log entries read per read transaction, and at most per fold.
+constexpr int kFoldReadChunk = 16384;
+constexpr std::int64_t kFoldMax = 262144;
+// Players read per step when loading the table.
+constexpr std::size_t kLoadChunk = 65536;
+
+std::int64_t NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Puts every player a statement yields (columns first .. first + 12) into
+// the rankings, a chunk at a time; false when reading failed.
+bool InstallAll(SqliteStatement& st, int first, ScoreRankings& rankings) {
+  std::vector<PlayerRow> rows;
+  rows.reserve(kLoadChunk);
+  int rc;
+  while ((rc = st.Step()) == SQLITE_ROW) {
+    rows.emplace_back();
+    ReadPlayer(st, first, rows.back());
+    if (rows.size() == kLoadChunk) {
+      rankings.Install(rows);
+      rows.clear();
+    }
   }
-  return ok;
+  rankings.Install(rows);
+  return rc == SQLITE_DONE;
 }
 
 }  // namespace
-
-struct SqliteScoreStore::WriterStatements {
-  SqliteStatement append;
-  SqliteStatement savepoint;
-  SqliteStatement rollbackTo;
-  SqliteStatement release;
-};
-
-// One of the two post log files.
-struct SqliteScoreStore::LogFile {
-  std::string path;
-  sqlite3* writer = nullptr;        // the writer thread's
-  sqlite3* checkpointer = nullptr;  // the checkpoint thread's
-  WriterStatements statements;
-  // The checkpoint thread's, while the file is idle:
-  SqliteStatement drop;
-  std::int64_t droppedThrough = 0;  // entries deleted up to here
-  int settleFrames = 0;             // frames after its last commit on this file
-  // Under checkpointMutex_:
-  int frames = 0;        // frames in its WAL after its last commit
-  int copiedFrames = 0;  // frames when its last checkpoint began
-  bool settled = false;  // idle and copied back: its WAL starts again at its next commit
-};
-
-struct SqliteScoreStore::FoldStatements {
-  SqliteStatement read;    // on the log reader
-  SqliteStatement update;  // on the table
-  SqliteStatement insert;
-  SqliteStatement mark;
-};
-
-struct SqliteScoreStore::Reader {
-  // Declared first so that it is closed after the statements are finalized.
-  struct Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
-  } connection;
-  SqliteStatement mission;
-  SqliteStatement challenge;
-  SqliteStatement ping;
-};
-
-// A post waiting for the writer thread, on the stack of the request that
-// queued it.
-struct SqliteScoreStore::Job {
-  const ScorePost* post = nullptr;
-  std::uint64_t number = 0;
-  bool ok = false;
-  std::string error;
-};
 
 std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path,
                                                          const GoalTables& defaults,
@@ -190,8 +124,7 @@ SqliteScoreStore::SqliteScoreStore() : logs_(std::make_unique<LogFile[]>(2)) {}
 
 std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path,
                                                          const GoalTables& defaults,
-                                                         std::string& error,
-                                                         const Tuning& tuning) {
+                                                         std::string& error, const Tuning& tuning) {
   std::unique_ptr<SqliteScoreStore> store(new SqliteScoreStore());
   store->path_ = path;
   store->tuning_ = tuning;
@@ -216,10 +149,10 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::string& path
   std::string ignored;
   // A fold's commit is synced before the log entries it copied can be
   // dropped, so that not even a power cut loses them.
-  Exec(store->table_,
-       "PRAGMA cache_size = -65536; PRAGMA journal_size_limit = 67108864;"
-       " PRAGMA synchronous = FULL;",
-       ignored);
+  SqliteExec(store->table_,
+             "PRAGMA cache_size = -65536; PRAGMA journal_size_limit = 67108864;"
+             " PRAGMA synchronous = FULL;",
+             ignored);
   if (!SqliteMigrations::Apply(store->table_, defaults, error)) {
     error = path + ": " + error;
     return nullptr;
@@ -245,80 +178,10 @@ bool SqliteScoreStore::LoadPlayers(std::string& error) {
     error = path_ + ": " + sqlite3_errmsg(table_);
     return false;
   }
-  std::vector<PlayerRow> rows;
-  rows.reserve(kLoadChunk);
-  int rc;
-  while ((rc = all.Step()) == SQLITE_ROW) {
-    rows.emplace_back();
-    ReadPlayer(all, 0, rows.back());
-    if (rows.size() == kLoadChunk) {
-      rankings_.Install(rows);
-      rows.clear();
-    }
-  }
-  if (rc != SQLITE_DONE) {
+  if (!InstallAll(all, 0, rankings_)) {
     error = path_ + ": cannot read the players: " + sqlite3_errmsg(table_);
     return false;
   }
-  rankings_.Install(rows);
-  return true;
-}
-
-bool SqliteScoreStore::OpenLogFile(LogFile& file, std::string& error) {
-  if (!OpenConnection(file.path, file.writer, error)) {
-    error = "cannot open " + file.path + ": " + error;
-    return false;
-  }
-  if (!SwitchToWal(file.writer, file.path, error)) return false;
-  std::string ignored;
-  // The writer never checkpoints itself: a checkpoint copies and syncs the
-  // file, and doing that inside a commit would stall every post waiting on
-  // it. The checkpoint thread does it beside the writer instead.
-  Exec(file.writer,
-       "PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = 83886080;"
-       " PRAGMA temp_store = MEMORY;",
-       ignored);
-  int version = 0;
-  if (!SqliteMigrations::ReadVersion(file.writer, version, error)) return false;
-  if (version == 0 && !Exec(file.writer, kLogSchema, error)) {
-    error = file.path + ": " + error;
-    return false;
-  }
-  if (version > kLogVersion) {
-    error = file.path + ": post log version " + std::to_string(version) +
-            " is newer than this server knows (" + std::to_string(kLogVersion) + ")";
-    return false;
-  }
-  WriterStatements& ws = file.statements;
-  const std::string append = std::string("INSERT INTO posts (seq, ") + kPlayerColumns +
-                             ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14);";
-  ws.append = SqliteStatement(file.writer, append.c_str());
-  ws.savepoint = SqliteStatement(file.writer, "SAVEPOINT post;");
-  ws.rollbackTo = SqliteStatement(file.writer, "ROLLBACK TO post;");
-  ws.release = SqliteStatement(file.writer, "RELEASE post;");
-  if (!ws.append.Ok() || !ws.savepoint.Ok() || !ws.rollbackTo.Ok() ||
-      !ws.release.Ok()) {
-    error = std::string("cannot prepare the score post: ") + sqlite3_errmsg(file.writer);
-    return false;
-  }
-  if (!OpenConnection(file.path, file.checkpointer, error)) {
-    error = "cannot open " + file.path + ": " + error;
-    return false;
-  }
-  file.drop = SqliteStatement(file.checkpointer, "DELETE FROM posts WHERE seq <= ?1;");
-  if (!file.drop.Ok()) {
-    error = file.path + ": " + sqlite3_errmsg(file.checkpointer);
-    return false;
-  }
-  Exec(file.checkpointer, "PRAGMA wal_autocheckpoint = 0;", ignored);
-  sqlite3_wal_hook(file.writer, &SqliteScoreStore::OnCommit, this);
-  sqlite3_wal_hook(
-      file.checkpointer,
-      [](void* frames, sqlite3*, const char*, int logFrames) {
-        *static_cast<int*>(frames) = logFrames;
-        return SQLITE_OK;
-      },
-      &file.settleFrames);
   return true;
 }
 
@@ -346,8 +209,9 @@ bool SqliteScoreStore::OpenLog(std::string& error) {
   // Only entries committed before the statement began (up to ?2) are read.
   const std::string columns = std::string("seq, ") + kPlayerColumns;
   const std::string range = " WHERE seq > ?1 AND seq <= ?2";
-  const std::string merged = "SELECT " + columns + " FROM main.posts" + range + " UNION ALL SELECT " +
-                             columns + " FROM other.posts" + range + " ORDER BY seq";
+  const std::string merged = "SELECT " + columns + " FROM main.posts" + range +
+                             " UNION ALL SELECT " + columns + " FROM other.posts" + range +
+                             " ORDER BY seq";
 
   // Whatever the log holds beyond the fold mark was answered "Done" but may
   // not be in the table yet: it goes into the rankings now and into the
@@ -374,21 +238,10 @@ bool SqliteScoreStore::OpenLog(std::string& error) {
     }
     replay.Bind(1, folded_.load());
     replay.Bind(2, appended_.load());
-    std::vector<PlayerRow> rows;
-    int rc;
-    while ((rc = replay.Step()) == SQLITE_ROW) {
-      rows.emplace_back();
-      ReadPlayer(replay, 1, rows.back());
-      if (rows.size() == kLoadChunk) {
-        rankings_.Install(rows);
-        rows.clear();
-      }
-    }
-    if (rc != SQLITE_DONE) {
+    if (!InstallAll(replay, 1, rankings_)) {
       error = logs_[0].path + ": cannot read the post log: " + sqlite3_errmsg(logReader_);
       return false;
     }
-    rankings_.Install(rows);
   }
 
   foldStatements_ = std::make_unique<FoldStatements>();
@@ -454,96 +307,6 @@ SqliteScoreStore::~SqliteScoreStore() {
   idle_.clear();
   sqlite3_close_v2(table_);
   if (lockFd_ >= 0) ::close(lockFd_);
-}
-
-int SqliteScoreStore::OnCommit(void* store, sqlite3* db, const char*, int logFrames) {
-  auto* self = static_cast<SqliteScoreStore*>(store);
-  bool wake;
-  {
-    std::lock_guard<std::mutex> lock(self->checkpointMutex_);
-    LogFile& file = self->logs_[db == self->logs_[0].writer ? 0 : 1];
-    file.frames = logFrames;
-    wake = logFrames - file.copiedFrames >= kCheckpointStepFrames;
-  }
-  if (wake) self->checkpointCv_.notify_all();
-  return SQLITE_OK;
-}
-
-void SqliteScoreStore::CheckpointLoop() {
-  std::unique_lock<std::mutex> lock(checkpointMutex_);
-  for (;;) {
-    checkpointCv_.wait_for(lock, std::chrono::milliseconds(100), [&] {
-      return checkpointStopping_ || !logs_[1 - active_].settled ||
-             logs_[active_].frames - logs_[active_].copiedFrames >= kCheckpointStepFrames;
-    });
-    if (checkpointStopping_) break;
-    // The active file is copied back and synced as it grows, at least every
-    // tick (PASSIVE copies what no reader still needs and never blocks the
-    // writer), so that little is left to copy once it goes idle.
-    LogFile& active = logs_[active_];
-    if (active.frames != active.copiedFrames) {
-      active.copiedFrames = active.frames;
-      lock.unlock();
-      sqlite3_wal_checkpoint_v2(active.checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                nullptr);
-      lock.lock();
-    }
-    // The writer only moves to a settled file, so the idle one stays idle
-    // until this says it is settled.
-    LogFile& idle = logs_[1 - active_];
-    if (!idle.settled) {
-      lock.unlock();
-      const bool settled = SettleIdleLog(idle);
-      lock.lock();
-      idle.settled = settled;
-      if (!settled) checkpointCv_.wait_for(lock, std::chrono::milliseconds(10));
-    }
-  }
-}
-
-bool SqliteScoreStore::DropFolded(LogFile& file) {
-  const std::int64_t folded = folded_.load();
-  if (folded <= file.droppedThrough) return true;
-  if (!file.drop.Ok()) return false;
-  file.drop.Reset();
-  file.drop.Bind(1, folded);
-  const bool ok = file.drop.Step() == SQLITE_DONE;
-  file.drop.Reset();
-  if (ok) file.droppedThrough = folded;
-  return ok;
-}
-
-bool SqliteScoreStore::SettleIdleLog(LogFile& file) {
-  if (!DropFolded(file)) return false;
-  int logged = -1;
-  int copied = -1;
-  if (sqlite3_wal_checkpoint_v2(file.checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged,
-                                &copied) != SQLITE_OK ||
-      logged != copied) {
-    return false;
-  }
-  // The first commit into a WAL copied back in full starts it again from its
-  // beginning and syncs its new header. A small write of our own does that
-  // here, so that the writer's first commit into this file only appends.
-  // It does not start again while a reader still uses the WAL; then the next
-  // round tries again.
-  std::string ignored;
-  const std::string touch = "PRAGMA user_version = " + std::to_string(kLogVersion) + ";";
-  file.settleFrames = -1;
-  return Exec(file.checkpointer, touch.c_str(), ignored) && file.settleFrames >= 0 &&
-         file.settleFrames <= 2;
-}
-
-void SqliteScoreStore::SwitchLog() {
-  std::lock_guard<std::mutex> lock(checkpointMutex_);
-  LogFile& idle = logs_[1 - active_];
-  if (logs_[active_].frames < tuning_.switchLogFrames || !idle.settled) return;
-  idle.settled = false;
-  idle.frames = 0;
-  idle.copiedFrames = 0;
-  active_ = 1 - active_;
-  switches_.fetch_add(1);
-  checkpointCv_.notify_all();
 }
 
 bool SqliteScoreStore::RunWrite(Job& job, std::string& error) {
@@ -629,7 +392,7 @@ void SqliteScoreStore::WriteBatch(LogFile& file, const std::vector<Job*>& batch)
   std::unordered_map<std::string, std::size_t> rowOf;
   while (!pending.empty()) {
     std::string error;
-    if (!Exec(log, "BEGIN IMMEDIATE;", error)) {
+    if (!SqliteExec(log, "BEGIN IMMEDIATE;", error)) {
       for (Job* job : pending) {
         job->ok = false;
         job->error = "storage failed: " + error;
@@ -698,9 +461,9 @@ void SqliteScoreStore::WriteBatch(LogFile& file, const std::vector<Job*>& batch)
       pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(lostAt));
       continue;
     }
-    if (!Exec(log, "COMMIT;", error)) {
+    if (!SqliteExec(log, "COMMIT;", error)) {
       std::string ignored;
-      Exec(log, "ROLLBACK;", ignored);
+      SqliteExec(log, "ROLLBACK;", ignored);
       nextSeq_ = firstSeq;
       for (Job* job : pending) {
         job->ok = false;
@@ -782,7 +545,7 @@ bool SqliteScoreStore::FoldOnce() {
 
   std::lock_guard<std::mutex> lock(tableMutex_);
   std::string error;
-  if (!Exec(table_, "BEGIN IMMEDIATE;", error)) {
+  if (!SqliteExec(table_, "BEGIN IMMEDIATE;", error)) {
     foldFailures_.fetch_add(1);
     return false;
   }
@@ -809,10 +572,10 @@ bool SqliteScoreStore::FoldOnce() {
     ok = fs.mark.Step() == SQLITE_DONE;
     fs.mark.Reset();
   }
-  if (ok) ok = Exec(table_, "COMMIT;", error);
+  if (ok) ok = SqliteExec(table_, "COMMIT;", error);
   if (!ok) {
     std::string ignored;
-    Exec(table_, "ROLLBACK;", ignored);
+    SqliteExec(table_, "ROLLBACK;", ignored);
     foldFailures_.fetch_add(1);
     return false;
   }
@@ -835,158 +598,6 @@ bool SqliteScoreStore::TopCountry(const std::string& country, int limit,
 bool SqliteScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
   rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
   return true;
-}
-
-bool SqliteScoreStore::WriteGoals(sqlite3* db, const GoalTables& goals, std::string& error) {
-  SqliteStatement mission(db,
-                          "INSERT INTO missions (goal_id, kind, required, reward_kind,"
-                          " reward_amount) VALUES (?1, ?2, ?3, ?4, ?5);");
-  SqliteStatement challenge(db,
-                            "INSERT INTO challenges (goal_id, word, reward_kind, reward_min,"
-                            " reward_max) VALUES (?1, ?2, ?3, ?4, ?5);");
-  if (!mission.Ok() || !challenge.Ok()) {
-    error = sqlite3_errmsg(db);
-    return false;
-  }
-  for (const MissionGoal& g : goals.missions) {
-    mission.Reset();
-    mission.Bind(1, g.id);
-    mission.Bind(2, std::int64_t{g.kind});
-    mission.Bind(3, std::int64_t{g.required});
-    mission.Bind(4, std::int64_t{g.rewardKind});
-    mission.Bind(5, std::int64_t{g.rewardAmount});
-    if (mission.Step() != SQLITE_DONE) {
-      error = sqlite3_errmsg(db);
-      return false;
-    }
-  }
-  for (const ChallengeGoal& g : goals.challenges) {
-    challenge.Reset();
-    challenge.Bind(1, g.id);
-    challenge.Bind(2, g.word);
-    challenge.Bind(3, std::int64_t{g.rewardKind});
-    challenge.Bind(4, std::int64_t{g.rewardMin});
-    challenge.Bind(5, std::int64_t{g.rewardMax});
-    if (challenge.Step() != SQLITE_DONE) {
-      error = sqlite3_errmsg(db);
-      return false;
-    }
-  }
-  return true;
-}
-
-bool SqliteScoreStore::ReplaceGoals(const GoalTables& goals, std::string& error) {
-  std::lock_guard<std::mutex> lock(tableMutex_);
-  return ReplaceGoalsOn(table_, goals, error);
-}
-
-bool SqliteScoreStore::ReplaceGoalsInFile(const std::string& path, const GoalTables& goals,
-                                          std::string& error) {
-  sqlite3* db = nullptr;
-  bool ok = OpenConnection(path, db, error) && SwitchToWal(db, path, error) &&
-            SqliteMigrations::Apply(db, GoalTables::Default(), error) &&
-            ReplaceGoalsOn(db, goals, error);
-  sqlite3_close_v2(db);
-  return ok;
-}
-
-std::unique_ptr<SqliteScoreStore::Reader> SqliteScoreStore::AcquireReader(std::string& error) {
-  {
-    std::lock_guard<std::mutex> lock(poolMutex_);
-    if (!idle_.empty()) {
-      auto reader = std::move(idle_.back());
-      idle_.pop_back();
-      return reader;
-    }
-  }
-  auto reader = std::make_unique<Reader>();
-  sqlite3*& db = reader->connection.db;
-  if (!OpenConnection(path_, db, error) || !Exec(db, "PRAGMA query_only = 1;", error)) {
-    return nullptr;
-  }
-  // One statement reads the count and the row, so both come from one snapshot
-  // even while an operator replaces the tables.
-  reader->mission = SqliteStatement(
-      db,
-      "SELECT goal_id, kind, required, reward_kind, reward_amount FROM missions"
-      " ORDER BY position LIMIT 1"
-      " OFFSET (?1 % MAX(1, (SELECT COUNT(*) FROM missions)));");
-  reader->challenge = SqliteStatement(
-      db,
-      "SELECT goal_id, word, reward_kind, reward_min, reward_max FROM challenges"
-      " ORDER BY position LIMIT 1"
-      " OFFSET (?1 % MAX(1, (SELECT COUNT(*) FROM challenges)));");
-  reader->ping = SqliteStatement(db, "SELECT COUNT(*) FROM missions;");
-  for (const auto* st : {&reader->mission, &reader->challenge, &reader->ping}) {
-    if (!st->Ok()) {
-      error = sqlite3_errmsg(db);
-      return nullptr;
-    }
-  }
-  return reader;
-}
-
-void SqliteScoreStore::ReleaseReader(std::unique_ptr<Reader> reader) {
-  std::lock_guard<std::mutex> lock(poolMutex_);
-  idle_.push_back(std::move(reader));
-}
-
-namespace {
-
-// Runs a goal query for a day; `fill` reads the row when there is one.
-template <typename Fill>
-bool ReadGoalForDay(SqliteStatement& st, sqlite3* db, std::int64_t day, bool& found,
-                    std::string& error, Fill fill) {
-  st.Reset();
-  st.Bind(1, day < 0 ? 0 : day);
-  int rc = st.Step();
-  found = rc == SQLITE_ROW;
-  if (found) fill(st);
-  bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-  if (!ok) error = sqlite3_errmsg(db);
-  st.Reset();
-  return ok;
-}
-
-}  // namespace
-
-bool SqliteScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
-                                     std::string& error) {
-  auto reader = AcquireReader(error);
-  if (!reader) return false;
-  bool ok = ReadGoalForDay(reader->mission, reader->connection.db, day, found, error,
-                           [&](SqliteStatement& st) {
-                             goal = MissionGoal{st.ColumnText(0), st.ColumnInt(1), st.ColumnInt(2),
-                                                st.ColumnInt(3), st.ColumnInt(4)};
-                           });
-  ReleaseReader(std::move(reader));
-  return ok;
-}
-
-bool SqliteScoreStore::ChallengeForDay(std::int64_t day, ChallengeGoal& goal, bool& found,
-                                       std::string& error) {
-  auto reader = AcquireReader(error);
-  if (!reader) return false;
-  bool ok = ReadGoalForDay(reader->challenge, reader->connection.db, day, found, error,
-                           [&](SqliteStatement& st) {
-                             goal = ChallengeGoal{st.ColumnText(0), st.ColumnText(1),
-                                                  st.ColumnInt(2), st.ColumnInt(3), st.ColumnInt(4)};
-                           });
-  ReleaseReader(std::move(reader));
-  return ok;
-}
-
-bool SqliteScoreStore::Ping(std::string& error) {
-  auto reader = AcquireReader(error);
-  if (!reader) return false;
-  SqliteStatement& st = reader->ping;
-  st.Reset();
-  int rc = st.Step();
-  bool ok = rc == SQLITE_ROW;
-  if (!ok) error = sqlite3_errmsg(reader->connection.db);
-  st.Reset();
-  ReleaseReader(std::move(reader));
-  return ok;
 }
 
 }  // namespace velmora

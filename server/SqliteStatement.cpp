@@ -54,4 +54,14 @@ std::string SqliteStatement::ColumnText(int column) const {
               : std::string();
 }
 
+bool SqliteExec(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace velmora

@@ -35,4 +35,7 @@ class SqliteStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Runs one or more statements with no values; on failure `error` says why.
+bool SqliteExec(sqlite3* db, const char* sql, std::string& error);
+
 }  // namespace velmora
