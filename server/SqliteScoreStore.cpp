@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "server/SqliteMigrations.h"
@@ -389,7 +390,9 @@ void SqliteScoreStore::WriteBatch(LogFile& file, const std::vector<Job*>& batch)
   std::vector<Job*> pending = batch;
   // The rows this transaction gives its players, and where each player's is.
   std::vector<PlayerRow> rows;
-  std::unordered_map<std::string, std::size_t> rowOf;
+  // Keyed by the posts' own device ids: they live until the batch is answered.
+  std::unordered_map<std::string_view, std::size_t> rowOf;
+  rowOf.reserve(batch.size());
   while (!pending.empty()) {
     std::string error;
     if (!SqliteExec(log, "BEGIN IMMEDIATE;", error)) {
