@@ -86,6 +86,9 @@
 #include "game/Scripts/OtherPage/CooldownKey.h"
 #include "game/Scripts/OtherPage/CooldownSkis.h"
 #include "game/_Scripts/LoadingScreenManager.h"
+#include "game/Scripts/MainGame/MessageResultOnline.h"
+#include "game/Scripts/Generals/RunEffectViewEnemy.h"
+#include "game/Scripts/Generals/ColorBGWinLose.h"
 
 namespace velmora {
 
@@ -190,6 +193,10 @@ void RegisterGameTypes() {
   TypeRegistry::Register<MessageShareFB>("MessageShareFB");
   TypeRegistry::Register<MessageInviteFB>("MessageInviteFB");
   TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
+  // The race: lobby boxes, live view and result.
+  TypeRegistry::Register<MessageResultOnline>("MessageResultOnline");
+  TypeRegistry::Register<RunEffectViewEnemy>("RunEffectViewEnemy");
+  TypeRegistry::Register<ColorBGWinLose>("ColorBGWinLose");
 }
 
 }  // namespace velmora

@@ -36,6 +36,7 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
+#include "game/Scripts/Generals/ScoreProtocol.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "server/Backend.h"
 
@@ -245,8 +246,18 @@ void GameRunner::TraceStatus() {
   }
 }
 
+void GameRunner::TraceRace() {
+  // The start is the moment both devices run; a break-off is a race cut by
+  // a lost connection. Wins and losses are traced where they are counted.
+  if (Modules::startViewOnline && !lastViewOnline_) Trace::Event("race", {{"action", "start"}});
+  lastViewOnline_ = Modules::startViewOnline;
+  if (Modules::failNow > lastFailNow_) Trace::Event("race", {{"action", "breakOff"}});
+  lastFailNow_ = Modules::failNow;
+}
+
 void GameRunner::Frame(double frameSeconds) {
   WebRequest::Pump();
+  ScoreProtocol::SettlePosts();
   // The renderer follows the effects level the player chose.
   RenderSettings::effectsLevel = Modules::reducedEffect;
   if (script_) {
@@ -262,6 +273,7 @@ void GameRunner::Frame(double frameSeconds) {
   Engine::Tick(float(frameSeconds));
   AudioSystem::Update();
   TraceStatus();
+  TraceRace();
   if (Trace::enabled() && Time::timeAsDouble() + 1e-9 >= nextHashTime_) {
     while (nextHashTime_ <= Time::timeAsDouble() + 1e-9) nextHashTime_ += 1.0;
     Trace::Event("hash", {{"run", Hex(ModulesState::RunFieldsHash())}});

@@ -54,10 +54,13 @@ class GameRunner {
 
  private:
   void TraceStatus();
+  void TraceRace();
   RunOptions options_;
   class InputScript* script_ = nullptr;
   std::unique_ptr<Autoplay> bot_;
   int lastStatus_ = -1;
+  bool lastViewOnline_ = false;
+  int lastFailNow_ = 0;
   double nextHashTime_ = 1.0;
   std::string failure_;
   std::unique_ptr<Backend> embedded_;  // the local services, when no server is named
