@@ -14,6 +14,8 @@ class Text;
 class MessageResultOnline : public Component {
  public:
   Ref<Text> textButOkay;
+  // The headline of the result and the milestone under it.
+  Ref<Text> textTitle, textBonus;
 
   static void Reflect(TypeBuilder<MessageResultOnline>& t);
 
