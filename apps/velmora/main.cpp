@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
   app.add_option("--autoplay-skill", o.autoplaySkill, "How well the bot plays, 0 (badly, on purpose) to 1 (default)")
       ->check(CLI::Range(0.0, 1.0))
       ->needs(bot);
+  app.add_flag("--autoplay-race", o.autoplayRace,
+               "The bot races: it opens the online box, takes a quick match and races again after each result")
+      ->needs(bot);
   app.add_option("--trace", o.traceFile, "Write the run's trace to FILE, one JSON object per line");
   app.add_flag("--dump-state", o.dumpState, "At exit, print the game state record as one JSON object");
   app.add_option("--system-language", o.systemLanguage, "Act as if the device's language were NAME (e.g. Russian)");

@@ -168,6 +168,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     AutoplayOptions bo;
     bo.seed = options_.seed;
     bo.skill = options_.autoplaySkill;
+    bo.race = options_.autoplayRace;
     bot_ = std::make_unique<Autoplay>(bo);
   }
   if (!options_.scriptFile.empty()) {

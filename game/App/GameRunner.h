@@ -20,6 +20,7 @@ struct RunOptions {
   std::string scriptFile;
   bool autoplay = false;    // the bot plays (game/App/Autoplay.h)
   float autoplaySkill = 1;  // 0..1: how well it plays
+  bool autoplayRace = false;  // the bot races through the room service
   std::string traceFile;
   bool dumpState = false;
   std::string systemLanguage;
