@@ -1,11 +1,13 @@
 #include "game/App/GameRunner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/ui/UIContent.h"
@@ -24,6 +26,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/RoomClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderContent.h"
@@ -37,6 +40,7 @@
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "server/Backend.h"
 
@@ -108,6 +112,22 @@ bool LoadBuild(const std::string& contentDir, std::string& error) {
       return false;
   SceneManager::SetBuildList(names);
   return true;
+}
+
+// "HOST:PORT" of a base address such as "http://HOST:PORT/": where the room
+// service of that deployment is, on UDP at the same port number.
+std::string RoomsAddressOf(const std::string& base) {
+  std::string rest = base;
+  int port = 80;
+  if (size_t scheme = rest.find("://"); scheme != std::string::npos) {
+    if (rest.compare(0, scheme, "https") == 0) port = 443;
+    rest = rest.substr(scheme + 3);
+  }
+  rest = rest.substr(0, rest.find('/'));
+  if (rest.empty()) return "";
+  size_t colon = rest.rfind(':');
+  if (colon != std::string::npos && rest.find(']', colon) == std::string::npos) return rest;
+  return rest + ":" + std::to_string(port);
 }
 
 std::string Hex(uint64_t v) {
@@ -205,6 +225,13 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     }
   }
   Modules::SetScoreServerBase(server);
+  {
+    std::string rooms = Settings::Get("rooms_address", "");
+    if (rooms.empty()) rooms = embedded_ ? embedded_->RoomsAddress() : RoomsAddressOf(server);
+    RoomClient::Instance().SetServiceAddress(rooms);
+    RoomClient::Instance().SetSendRate(Settings::GetInt("room_send_rate", 10));
+    RoomNetwork::Init();
+  }
   WebRequest::SetDeterministic(options_.headless);
 
   RegisterGameTypes();
@@ -248,10 +275,8 @@ void GameRunner::TraceStatus() {
 }
 
 void GameRunner::TraceRace() {
-  // The start is the moment both devices run; a break-off is a race cut by
-  // a lost connection. Wins and losses are traced where they are counted.
-  if (Modules::startViewOnline && !lastViewOnline_) Trace::Event("race", {{"action", "start"}});
-  lastViewOnline_ = Modules::startViewOnline;
+  // A break-off is a race cut by a lost connection; the start, wins and
+  // losses are traced where they happen.
   if (Modules::failNow > lastFailNow_) Trace::Event("race", {{"action", "breakOff"}});
   lastFailNow_ = Modules::failNow;
 }
@@ -259,6 +284,7 @@ void GameRunner::TraceRace() {
 void GameRunner::Frame(double frameSeconds) {
   WebRequest::Pump();
   ScoreProtocol::SettlePosts();
+  RoomNetwork::Service();
   // The renderer follows the effects level the player chose.
   RenderSettings::effectsLevel = Modules::reducedEffect;
   if (script_) {
@@ -287,7 +313,23 @@ int GameRunner::RunHeadless() {
   const double dt = 1.0 / options_.fps;
   int64_t frames = options_.frames;
   if (frames <= 0 && options_.seconds > 0) frames = int64_t(options_.seconds * options_.fps + 0.5);
+  // While connected to the room service a headless run keeps its game time
+  // in step with the wall clock: a race is a real-time exchange with
+  // another device, which a run far ahead of real time would not be.
+  auto wallStart = std::chrono::steady_clock::now();
+  double gameAtWallStart = 0;
+  bool paced = false;
   for (int64_t i = 0; frames <= 0 || i < frames; ++i) {
+    bool connected = RoomClient::Instance().IsConnected();
+    if (connected && !paced) {
+      wallStart = std::chrono::steady_clock::now();
+      gameAtWallStart = double(i) * dt;
+    }
+    paced = connected;
+    if (paced) {
+      auto due = wallStart + std::chrono::duration<double>(double(i) * dt - gameAtWallStart);
+      std::this_thread::sleep_until(due);
+    }
     Frame(dt);
     if (!failure_.empty()) {
       std::fprintf(stderr, "%s\n", failure_.c_str());
@@ -302,6 +344,7 @@ void GameRunner::Finish() {
   if (options_.dumpState) std::printf("%s\n", ModulesState::Dump().c_str());
   std::fflush(stdout);
   Trace::Close();
+  RoomNetwork::Shutdown();
   Engine::Shutdown();
   TextSystem::Shutdown();
   WebRequest::Shutdown();

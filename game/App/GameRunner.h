@@ -60,7 +60,6 @@ class GameRunner {
   class InputScript* script_ = nullptr;
   std::unique_ptr<Autoplay> bot_;
   int lastStatus_ = -1;
-  bool lastViewOnline_ = false;
   int lastFailNow_ = 0;
   double nextHashTime_ = 1.0;
   std::string failure_;

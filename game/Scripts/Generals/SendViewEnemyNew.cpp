@@ -53,6 +53,20 @@ void SendViewEnemyNew::UpdateSendImage() {
   statusSend = true;
 }
 
+void SendViewEnemyNew::SetSyncTarget(Image* image, bool writing) {
+  myImage = image;
+  isWriting = writing;
+}
+
+void SendViewEnemyNew::OnSerializeNetworkView(NetworkStream& stream) {
+  if (stream.isWriting()) {
+    std::string picture;
+    if (WriteView(picture)) stream.SendNext(std::move(picture));
+  } else if (stream.Count() > 0) {
+    ReadView(stream.ReceiveNext());
+  }
+}
+
 bool SendViewEnemyNew::WriteView(std::string& out) {
   if (!Modules::startViewOnline || !statusSend) return false;
   statusSend = false;

@@ -11,13 +11,14 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/UIRect.h"
 #include "game/Scripts/Generals/LiveViewPicture.h"
+#include "game/Scripts/Generals/NetworkView.h"
 
 namespace velmora {
 
 class Image;
 class RenderTexture;
 
-class SendViewEnemyNew : public Component {
+class SendViewEnemyNew : public Component, public NetworkObserved {
  public:
   Ref<RenderTexture> myRender;
   Ref<Image> myImage;
@@ -35,8 +36,10 @@ class SendViewEnemyNew : public Component {
   void UpdateSendImage();
 
   // The networked view's serialisation, once per send tick. Writing: the
-  // picture to send, if a new one waits (false: nothing to send, so an
-  // unchanged picture never goes twice). Reading: a picture that arrived.
+  // picture to send, if a new one waits (nothing is written otherwise, so
+  // an unchanged picture never goes twice). Reading: a picture that arrived.
+  void OnSerializeNetworkView(NetworkStream& stream) override;
+  void SetSyncTarget(Image* image, bool writing) override;
   bool WriteView(std::string& out);
   void ReadView(const std::string& in);
 

@@ -1,5 +1,8 @@
 #include "game/Scripts/MainGame/MessageFindOpponent.h"
 
+#include <functional>
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/platform/RoomClient.h"
 #include "engine/ui/Image.h"
@@ -7,6 +10,7 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/MainGame/MenuBoxText.h"
 
 namespace velmora {
@@ -20,27 +24,14 @@ void MessageFindOpponent::Reflect(TypeBuilder<MessageFindOpponent>& t) {
 #undef F
 #define M(x) t.Method<&MessageFindOpponent::x>(#x);
           M(CallStart) M(CheckRooms) M(RunCountTime) M(UpdateAvatarEnemy) M(ButtonCloseBox) M(ButtonLobby)
-              M(OnRandomJoinFailed)
+              M(OnJoinRandomFailed) M(OnDisconnected) M(JoinRandomAgain)
 #undef M
 }
 
-std::string MessageFindOpponent::RoomServiceAddress() {
-  const std::string& address = RoomClient::Instance().ServiceAddress();
-  if (!address.empty()) return address;
-  // Not told: the score server's host and port ("http://host:port/...").
-  std::string base = Modules::linkPost;
-  if (size_t scheme = base.find("://"); scheme != std::string::npos) base = base.substr(scheme + 3);
-  if (size_t path = base.find('/'); path != std::string::npos) base = base.substr(0, path);
-  return base;
-}
+void MessageFindOpponent::Awake() { RoomNetwork::AddListener(gameObject()); }
+void MessageFindOpponent::OnDestroy() { RoomNetwork::RemoveListener(gameObject()); }
 
-void MessageFindOpponent::OnEnable() {
-  TraceBox(gameObject(), true);
-  Ref<MessageFindOpponent> self = this;
-  RoomClient::Instance().callbacks.randomJoinFailed = [self](const std::string&) {
-    if (MessageFindOpponent* box = self.Get()) box->OnRandomJoinFailed();
-  };
-}
+void MessageFindOpponent::OnEnable() { TraceBox(gameObject(), true); }
 
 void MessageFindOpponent::OnDisable() {
   TraceBox(gameObject(), false);
@@ -65,7 +56,7 @@ void MessageFindOpponent::CallStart() {
   Show(textStatus.Get(), false);
   RoomClient& rooms = RoomClient::Instance();
   // There is no saved best region to forget: the service is one address.
-  if (!rooms.IsConnected()) rooms.Connect(RoomServiceAddress(), kGameVersion);
+  if (!rooms.IsConnected()) RoomNetwork::ConnectUsingSettings();
   Modules::fbEnemyAvatar = nullptr;
   if (Image* mine = myAvatar.Get()) mine->sprite = Modules::fbMyAvatar ? Modules::fbMyAvatar : Modules::iconAvatarNull;
   UpdateAvatarEnemy();
@@ -73,6 +64,8 @@ void MessageFindOpponent::CallStart() {
   Show(numLoading, false);
   Show(textWaiting.Get(), true);
   randomRoom = false;
+  randomMisses_ = 0;
+  searching_ = true;
   isClose = false;
   countTime = 3;
   CancelInvoke();
@@ -97,9 +90,25 @@ void MessageFindOpponent::CheckRooms() {
   Invoke("CheckRooms", 1);
 }
 
-void MessageFindOpponent::OnRandomJoinFailed() {
+void MessageFindOpponent::OnJoinRandomFailed() {
   if (isClose || !gameObject()->activeInHierarchy()) return;
+  // Two players who look at the same moment both find nothing and would
+  // each make a room and wait in it for ever. So the first miss looks once
+  // more after a pause of this player's own (from the player's name), and
+  // the one who looks later finds the other's room.
+  if (++randomMisses_ == 1) {
+    const size_t h = std::hash<std::string>{}(Modules::namePlayOnline);
+    Invoke("JoinRandomAgain", 0.2f + float(h % 13) * 0.1f);
+    return;
+  }
   RoomClient::Instance().CreateRoom("", 2, true);
+}
+
+void MessageFindOpponent::JoinRandomAgain() {
+  RoomClient& rooms = RoomClient::Instance();
+  if (isClose || rooms.InRoom()) return;
+  if (rooms.InLobby()) rooms.JoinRandomRoom();
+  else randomRoom = false;  // the connection went: CheckRooms asks anew
 }
 
 void MessageFindOpponent::ShowCount() {
@@ -115,6 +124,7 @@ void MessageFindOpponent::RunCountTime() {
     return;
   }
   CancelInvoke();
+  searching_ = false;
   if (GameObject* net = Modules::networkManager.Get()) net->SendMessage("StartGame");
 }
 
@@ -130,6 +140,7 @@ void MessageFindOpponent::ButtonCloseBox() {
     if (GameObject* net = Modules::networkManager.Get()) net->SendMessage("CancelRoom");
   PlayMenuButtonSound();
   isClose = true;
+  searching_ = false;
 }
 
 void MessageFindOpponent::ButtonLobby() {
@@ -142,12 +153,21 @@ void MessageFindOpponent::ButtonLobby() {
   }
 }
 
-void MessageFindOpponent::ShowConnectionProblem(const std::string& reason) {
-  Text* t = textStatus.Get();
-  if (!t) return;
+void MessageFindOpponent::OnDisconnected(const std::string& reason) {
+  // Only a search the player is still waiting on is told; a race that
+  // loses its connection ends as a race does.
+  if (!searching_ || isClose || Modules::startViewOnline) return;
+  searching_ = false;
+  CancelInvoke();
+  // The room's clean-up hides the box; a refusal the player cannot see
+  // would leave him guessing, so it stays open and says why.
+  gameObject()->SetActive(true);
+  Show(iconLoading, false);
+  Show(numLoading, false);
+  Show(textWaiting.Get(), false);
   const bool version = reason.find("version") != std::string::npos;
-  SetPhrase(t, version ? AllLanguages::menuFindUpdate : AllLanguages::menuFindOffline, true);
-  Show(t, true);
+  SetPhrase(textStatus.Get(), version ? AllLanguages::menuFindUpdate : AllLanguages::menuFindOffline, true);
+  Show(textStatus.Get(), true);
 }
 
 }  // namespace velmora

@@ -7,13 +7,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/Scripts/Generals/NetworkMagnager.h"
 
 namespace velmora {
 
 class Image;
 class Text;
 
-class MessageFindOpponent : public Component {
+class MessageFindOpponent : public Component, public FindOpponentBox {
  public:
   Ref<Image> myAvatar, enemyAvatar;
   Ref<GameObject> iconLoading, numLoading;
@@ -28,9 +29,12 @@ class MessageFindOpponent : public Component {
 
   static void Reflect(TypeBuilder<MessageFindOpponent>& t);
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void Update() override;
+  bool IsClosed() const override { return isClose; }
 
   void CallStart();
   void CheckRooms();
@@ -38,19 +42,18 @@ class MessageFindOpponent : public Component {
   void UpdateAvatarEnemy();
   void ButtonCloseBox();
   void ButtonLobby();
-  // The service found no open room: make one.
-  void OnRandomJoinFailed();
-  // Why the service could not be reached, shown on the box.
-  void ShowConnectionProblem(const std::string& reason);
-
-  // The room service's address, as the runner set it; else the score
-  // server's host with the same port.
-  static std::string RoomServiceAddress();
-  static constexpr const char* kGameVersion = "v1.0";
+  // Room service callbacks: no open room to join (make one), and a
+  // connection refused or lost (the box says why).
+  void OnJoinRandomFailed();
+  void OnDisconnected(const std::string& reason);
+  void JoinRandomAgain();
 
  private:
   void ChangeAllLanguage();
   void ShowCount();
+  int randomMisses_ = 0;
+  // Opened and still looking for a rival.
+  bool searching_ = false;
 };
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/LoadController.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
 #include "game/Scripts/MainGame/MenuBoxText.h"
 #include "game/Scripts/OtherPage/ButtonRoom.h"
@@ -58,25 +59,27 @@ void MessageNetwork::Reflect(TypeBuilder<MessageNetwork>& t) {
 #undef M
 }
 
-void MessageNetwork::OnEnable() {
-  TraceBox(gameObject(), true);
-  Ref<MessageNetwork> self = this;
-  RoomCallbacks& c = RoomClient::Instance().callbacks;
-  c.createFailed = [self](const std::string&) {
-    if (MessageNetwork* box = self.Get()) box->OnCreateFailed();
-  };
-  c.randomJoinFailed = [self](const std::string&) {
-    MessageNetwork* box = self.Get();
-    if (!box || !box->askedForRoom_) return;
-    box->askedForRoom_ = false;
-    box->ShowQuickPhrase(AllLanguages::menuRoomsNoneFound);
-  };
-  c.joinFailed = [self](const std::string&) {
-    MessageNetwork* box = self.Get();
-    if (!box || !box->askedForRoom_) return;
-    box->askedForRoom_ = false;
-    box->ShowQuickPhrase(AllLanguages::menuRoomsStarted);
-  };
+void MessageNetwork::Awake() { RoomNetwork::AddListener(gameObject()); }
+void MessageNetwork::OnDestroy() { RoomNetwork::RemoveListener(gameObject()); }
+void MessageNetwork::OnEnable() { TraceBox(gameObject(), true); }
+
+// The service's answers to what this box asked for.
+void MessageNetwork::OnCreateRoomFailed() {
+  if (!askedForRoom_) return;
+  askedForRoom_ = false;
+  ShowQuickPhrase(AllLanguages::menuRoomsExists);
+}
+
+void MessageNetwork::OnJoinRandomFailed() {
+  if (!askedForRoom_) return;
+  askedForRoom_ = false;
+  ShowQuickPhrase(AllLanguages::menuRoomsNoneFound);
+}
+
+void MessageNetwork::OnJoinRoomFailed() {
+  if (!askedForRoom_) return;
+  askedForRoom_ = false;
+  ShowQuickPhrase(AllLanguages::menuRoomsStarted);
 }
 
 void MessageNetwork::OnDisable() {
@@ -224,12 +227,6 @@ void MessageNetwork::ButtonCreateRoom() {
   if (!rooms.IsConnected() || rooms.InRoom()) return;
   askedForRoom_ = true;
   rooms.CreateRoom(inputNameRoom ? inputNameRoom->text : Modules::nameRoomOnline, 2, true);
-}
-
-void MessageNetwork::OnCreateFailed() {
-  if (!askedForRoom_) return;
-  askedForRoom_ = false;
-  ShowQuickPhrase(AllLanguages::menuRoomsExists);
 }
 
 void MessageNetwork::ButtonJoinRandom() {

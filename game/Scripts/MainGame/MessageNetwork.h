@@ -43,8 +43,10 @@ class MessageNetwork : public Component {
 
   static void Reflect(TypeBuilder<MessageNetwork>& t);
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void Update() override;
 
   void CallStart();
@@ -68,8 +70,10 @@ class MessageNetwork : public Component {
   Routine GetDataMultiplayer();
   Routine LoadImageMultiplayer(std::string url, int index, Ref<Image> avatar);
 
-  // The service refused to make the room.
-  void OnCreateFailed();
+  // Room service callbacks: the room this box asked for was refused.
+  void OnCreateRoomFailed();
+  void OnJoinRandomFailed();
+  void OnJoinRoomFailed();
 
   // How many rooms the list shows at most.
   static constexpr int kMaxRoomsShown = 10;
