@@ -9,6 +9,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/RoomClient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Window.h"
 #include "game/App/GameRunner.h"
@@ -48,15 +49,23 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   }
   std::string soundError;
   if (!AudioSystem::Init(soundError)) std::fprintf(stderr, "velmora: no sound: %s\n", soundError.c_str());
-  // A phone game pauses when it goes to the background, sound included.
+  // A phone game pauses when it goes to the background, sound included;
+  // but not a race, which goes on in real time on the rival's screen (a
+  // paused racer would only lose), and not a game the bot or a script
+  // plays, which no one is watching from that window.
   float savedScale = 1;
+  bool paused = false;
+  const bool unattended = o.autoplay || !o.scriptFile.empty();
   window.SetFocusHook([&](bool focused) {
-    AudioSystem::SetPaused(!focused);
-    if (!focused) {
+    if (!focused && !paused && !unattended && !RoomClient::Instance().InRoom()) {
+      AudioSystem::SetPaused(true);
       savedScale = Time::timeScale();
       Time::SetTimeScale(0);
-    } else {
+      paused = true;
+    } else if (focused && paused) {
+      AudioSystem::SetPaused(false);
       Time::SetTimeScale(savedScale);
+      paused = false;
     }
   });
   auto last = std::chrono::steady_clock::now();
