@@ -53,6 +53,16 @@ class Engine {
   static size_t LiveObjectCount();
   static size_t UpdateListSize();
   static int CurrentSceneHandle() { return currentScene_; }
+  // Watches where the components that `matches` accepts sit in the tree of
+  // objects: ShapeVersion(watch) moves whenever one is added or destroyed,
+  // or the subtree it is in is re-parented, re-ordered among its siblings,
+  // placed as a root or destroyed. Switching objects on and off, moving
+  // them in space, and changes to subtrees that hold none leave it alone,
+  // so a list made by walking the tree stays true while the version
+  // stands. The same function gives the same watch.
+  using ShapeMatch = bool (*)(const Component*);
+  static int WatchShape(ShapeMatch matches);
+  static uint64_t ShapeVersion(int watch);
 
  private:
   friend class GameObject;
@@ -104,6 +114,11 @@ class Engine {
   static void CompactLists();
 
   friend struct Routine::promise_type;
+  // Tell the watches of a change of shape (see WatchShape).
+  static void ComponentShapeChanged(const Component* c);
+  static void OwnComponentsShapeChanged(const GameObject* g);
+  static void SubtreeShapeChanged(const GameObject* g);
+
   static int currentScene_;
 };
 

@@ -24,6 +24,7 @@ GameObject* GameObject::Create(std::string name) {
   auto* g = new GameObject(std::move(name), false);
   g->scene_ = Engine::currentScene_;
   Engine::AddRoot(g);
+  Engine::OwnComponentsShapeChanged(g);
   g->activeInHierarchy_ = true;
   return g;
 }
@@ -63,6 +64,7 @@ void GameObject::PlaceInCurrentScene() {
   activeSelf_ = false;
   scene_ = Engine::currentScene_;
   Engine::AddRoot(this);
+  Engine::SubtreeShapeChanged(this);
 }
 
 void GameObject::SetActive(bool value) {
@@ -81,6 +83,7 @@ void GameObject::Attach(Component* c, const TypeInfo* type, uint32_t callbacks) 
   c->type_ = type;
   c->callbacks_ = callbacks;
   components_.push_back(c);
+  Engine::ComponentShapeChanged(c);
   if (!isTemplate_ && activeInHierarchy_) Engine::AwakeAndEnable(c);
 }
 

@@ -24,6 +24,7 @@ void Transform::SetSiblingIndex(int index) {
   c.erase(std::find(c.begin(), c.end(), this));
   index = std::clamp(index, 0, int(c.size()));
   c.insert(c.begin() + index, this);
+  Engine::SubtreeShapeChanged(gameObject());
 }
 
 Transform* Transform::root() const {
@@ -195,6 +196,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
   }
   MarkDirty();
+  Engine::SubtreeShapeChanged(g);
   if (g->isTemplate()) return;
   bool nowActive = g->activeSelf() && (!newParent || newParent->gameObject()->activeInHierarchy());
   if (nowActive && !wasActive) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Input.h"
+#include "engine/core/LiveComponents.h"
 #include "engine/core/Math.h"
 #include "engine/ui/UIRect.h"
 
@@ -163,12 +164,13 @@ class Autoplay {
   uint64_t trackPieceId_ = 0;
   float trackPieceZ_ = 0;
 
-  // What the scene shows this frame; kept so a frame allocates nothing.
-  std::vector<BarrierInformation*> barriers_;
-  std::vector<ItemInformation*> items_;
-  std::vector<TerrainInformation*> pieces_;
-  std::vector<Button*> buttons_;
-  std::vector<EventTrigger*> triggers_;
+  // What the scene holds, kept until the tree of objects changes shape
+  // rather than looked for again each frame; each use checks what shows.
+  LiveComponents<BarrierInformation> barriers_;
+  LiveComponents<ItemInformation> items_;
+  LiveComponents<TerrainInformation> pieces_;
+  LiveComponents<Button> buttons_;
+  LiveComponents<EventTrigger> triggers_;
 };
 
 }  // namespace velmora
