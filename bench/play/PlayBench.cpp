@@ -7,6 +7,7 @@
 //
 //   taskset -c 2 build/release/bench/play/bench_play [--seconds 600] [--seed 1] [--warmup 60]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,14 @@ using namespace velmora;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// CPU time of the calling thread: on a shared machine it leaves out the
+// time other programs had the core.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 void Print(const char* metric, double value, const char* unit) {
   std::printf("{\"metric\":\"%s\",\"value\":%.3f,\"unit\":\"%s\"}\n", metric, value, unit);
@@ -53,8 +62,12 @@ int main(int argc, char** argv) {
   }
   SetLogQuiet(true);
   std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("velmora-bench-play-" + std::to_string(::getpid()));
+  // Saved data and the embedded score service's file in memory when the
+  // machine has a memory file system: the run waits for every score reply,
+  // and a busy disk's flushes would be measured instead of the game.
+  std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                              : std::filesystem::temp_directory_path();
+  std::filesystem::path dir = base / ("velmora-bench-play-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
 
@@ -80,14 +93,19 @@ int main(int argc, char** argv) {
   int64_t playFrames = 0, playAllocs = 0, otherFrames = 0, otherAllocs = 0, gameOvers = 0;
   double botBefore = 0;
   Clock::time_point t0;
+  double cpu0 = 0, longestMs = 0, slowMs = 0;
+  int64_t slowFrames = 0;
   for (int64_t i = 0; i < frames; ++i) {
     if (i == warmFrames) {
       t0 = Clock::now();
+      cpu0 = ThreadCpuSeconds();
       botBefore = runner.botSeconds();
     }
     bool playBefore = Modules::statusGame == StatusGame::play;
     int64_t a0 = bench::Allocations();
+    auto f0 = Clock::now();
     runner.Frame(dt);
+    double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
     int64_t a = bench::Allocations() - a0;
     bool playAfter = Modules::statusGame == StatusGame::play;
     if (!runner.failure().empty()) {
@@ -95,6 +113,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (i < warmFrames) continue;
+    if (frameMs > longestMs) longestMs = frameMs;
+    if (frameMs > 5) {
+      ++slowFrames;
+      slowMs += frameMs;
+      if (std::getenv("BENCH_PLAY_SLOW"))
+        std::fprintf(stderr, "slow frame %lld: %.1f ms, status %d\n", (long long)i, frameMs, int(Modules::statusGame));
+    }
     if (playBefore && !playAfter && Modules::statusGame == StatusGame::over) ++gameOvers;
     if (playBefore && playAfter) {
       ++playFrames;
@@ -105,6 +130,7 @@ int main(int argc, char** argv) {
     }
   }
   double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  double cpu = ThreadCpuSeconds() - cpu0;
   double bot = runner.botSeconds() - botBefore;
   int64_t measured = frames - warmFrames;
   const AutoplayStats& st = runner.bot()->stats();
@@ -112,7 +138,12 @@ int main(int argc, char** argv) {
   Print("play_frames_per_second", double(measured) / wall, "frames/s");
   Print("play_frame_us", wall / double(measured) * 1e6, "us");
   Print("play_frames_per_second_without_bot", double(measured) / (wall - bot), "frames/s");
+  Print("play_frames_per_cpu_second", double(measured) / cpu, "frames/s");
   Print("play_bot_share", bot / wall * 100, "%");
+  Print("play_longest_frame_ms", longestMs, "ms");
+  // Frames over 5 ms: the run waits for every web reply in headless runs.
+  Print("play_slow_frames", double(slowFrames), "frames");
+  Print("play_slow_frames_ms", slowMs, "ms");
   Print("play_measured_frames", double(measured), "frames");
   Print("play_runs", st.runs, "runs");
   Print("play_crashes", st.crashes, "crashes");

@@ -81,6 +81,16 @@ std::vector<ShapeWatch>& Watches() {
   return w;
 }
 
+struct MemberWatch {
+  Engine::ShapeMatch matches;
+  uint64_t version;
+  std::vector<Component*> members;
+};
+std::vector<MemberWatch>& MemberWatches() {
+  static std::vector<MemberWatch> w;
+  return w;
+}
+
 void BumpAllShapes() {
   for (ShapeWatch& w : Watches()) ++w.version;
 }
@@ -330,6 +340,50 @@ int Engine::WatchShape(ShapeMatch matches) {
 
 uint64_t Engine::ShapeVersion(int watch) {
   return Watches()[size_t(watch)].version;
+}
+
+int Engine::WatchMembers(ShapeMatch matches) {
+  auto& watches = MemberWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches == matches) return int(i);
+  if (watches.size() >= 32) {
+    LogError("more than 32 kept component lists");
+    std::abort();
+  }
+  MemberWatch w{matches, 1, {}};
+  uint32_t bit = 1u << watches.size();
+  ObjectRegistry::ForEach([&](Object* o) {
+    if (auto* c = dynamic_cast<Component*>(o); c && matches(c)) {
+      w.members.push_back(c);
+      c->memberOf_ |= bit;
+    }
+  });
+  watches.push_back(std::move(w));
+  return int(watches.size() - 1);
+}
+
+const std::vector<Component*>& Engine::Members(int watch) { return MemberWatches()[size_t(watch)].members; }
+uint64_t Engine::MembersVersion(int watch) { return MemberWatches()[size_t(watch)].version; }
+
+void Engine::JoinMembers(Component* c) {
+  auto& watches = MemberWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches(c)) {
+      watches[i].members.push_back(c);
+      ++watches[i].version;
+      c->memberOf_ |= 1u << i;
+    }
+}
+
+void Engine::ForgetMember(Component* c) {
+  auto& watches = MemberWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (c->memberOf_ & (1u << i)) {
+      auto& m = watches[i].members;
+      m.erase(std::find(m.begin(), m.end(), c));
+      ++watches[i].version;
+    }
+  c->memberOf_ = 0;
 }
 
 void Engine::ComponentShapeChanged(const Component* c) {

@@ -64,6 +64,15 @@ class Engine {
   static int WatchShape(ShapeMatch matches);
   static uint64_t ShapeVersion(int watch);
 
+  // Keeps the list of every component that `matches` accepts, live or not
+  // (templates and copies not yet placed too), in the order they were
+  // added; MembersVersion moves when one joins or goes. For lists whose
+  // order does not matter and that must not be made again when things move
+  // about the tree. The same function gives the same list (32 at most).
+  static int WatchMembers(ShapeMatch matches);
+  static const std::vector<Component*>& Members(int watch);
+  static uint64_t MembersVersion(int watch);
+
  private:
   friend class GameObject;
   friend class Component;
@@ -116,6 +125,8 @@ class Engine {
   friend struct Routine::promise_type;
   // Tell the watches of a change of shape (see WatchShape).
   static void ComponentShapeChanged(const Component* c);
+  static void JoinMembers(Component* c);
+  static void ForgetMember(Component* c);
   static void OwnComponentsShapeChanged(const GameObject* g);
   static void SubtreeShapeChanged(const GameObject* g);
 

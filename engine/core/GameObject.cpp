@@ -12,6 +12,7 @@ GameObject::GameObject(std::string name, bool isTemplate) : name_(std::move(name
   transform_->gameObject_ = this;
   transform_->type_ = TypeRegistry::Of<Transform>();
   components_.push_back(transform_);
+  Engine::JoinMembers(transform_);
   ++count_;
 }
 
@@ -83,6 +84,7 @@ void GameObject::Attach(Component* c, const TypeInfo* type, uint32_t callbacks) 
   c->type_ = type;
   c->callbacks_ = callbacks;
   components_.push_back(c);
+  Engine::JoinMembers(c);
   Engine::ComponentShapeChanged(c);
   if (!isTemplate_ && activeInHierarchy_) Engine::AwakeAndEnable(c);
 }
