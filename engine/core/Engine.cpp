@@ -56,6 +56,9 @@ struct State {
   CallbackList update, fixed, late;
   std::vector<Ref<Component>> pendingStart;
   std::vector<Object*> destroyQueue;
+  // Storage for one pass over the queue, kept so that a frame allocates nothing.
+  std::vector<Object*> destroyBatch;
+  std::vector<std::pair<uint32_t, uint32_t>> destroyIds;
   std::vector<DelayedDestroy> delayedDestroy;
   std::vector<InvokeEntry> invokes;
   uint64_t invokeSeq = 0;
@@ -469,13 +472,12 @@ void Engine::ProcessDestroyQueue() {
   }
   // OnDestroy may destroy more; keep going until the queue is empty.
   while (!s.destroyQueue.empty()) {
-    std::vector<Object*> batch;
-    batch.swap(s.destroyQueue);
-    std::vector<std::pair<uint32_t, uint32_t>> ids;
-    ids.reserve(batch.size());
-    for (Object* o : batch) ids.emplace_back(o->slot_, o->generation_);
-    for (auto [slot, gen] : ids)
-      if (Object* o = ObjectRegistry::Resolve(slot, gen)) DestroyNow(o);
+    s.destroyBatch.clear();
+    s.destroyBatch.swap(s.destroyQueue);
+    s.destroyIds.clear();
+    for (Object* o : s.destroyBatch) s.destroyIds.emplace_back(o->slot_, o->generation_);
+    for (size_t i = 0; i < s.destroyIds.size(); ++i)
+      if (Object* o = ObjectRegistry::Resolve(s.destroyIds[i].first, s.destroyIds[i].second)) DestroyNow(o);
   }
 }
 

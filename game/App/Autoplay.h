@@ -149,7 +149,35 @@ class Autoplay {
   bool crashedThisRun_ = false;
 
   std::vector<Obstacle> obstacles_;
-  std::unordered_map<uint64_t, Seen> seen_;
+  // The barriers in view, by id: a few dozen at most, kept in one block so
+  // that a barrier coming into view allocates nothing.
+  class SeenTable {
+   public:
+    using Entry = std::pair<uint64_t, Seen>;
+    SeenTable() { entries_.reserve(256); }
+    std::pair<Entry*, bool> try_emplace(uint64_t id) {
+      for (Entry& e : entries_)
+        if (e.first == id) return {&e, false};
+      entries_.emplace_back(id, Seen{});
+      return {&entries_.back(), true};
+    }
+    Seen& operator[](uint64_t id) { return try_emplace(id).first->second; }
+    void erase(uint64_t id) {
+      for (Entry& e : entries_)
+        if (e.first == id) {
+          e = entries_.back();
+          entries_.pop_back();
+          return;
+        }
+    }
+    void clear() { entries_.clear(); }
+    std::vector<Entry>::iterator begin() { return entries_.begin(); }
+    std::vector<Entry>::iterator end() { return entries_.end(); }
+
+   private:
+    std::vector<Entry> entries_;
+  };
+  SeenTable seen_;
   std::vector<uint64_t> stale_;
   struct Pickup {
     int lane = 0;
