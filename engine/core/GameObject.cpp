@@ -162,6 +162,9 @@ GameObject* GameObject::CloneTree(const GameObject* src, CloneMap& map, ClonePai
   dt->SetLocalPosition(st->localPosition());
   dt->SetLocalRotation(st->localRotation());
   dt->SetLocalScale(st->localScale());
+  // Room for two more: game code adds components to copies at run time
+  // (a mover on a pulled coin), and growing the list would allocate.
+  g->components_.reserve(src->components().size() + 2);
   for (Component* c : src->components()) {
     if (c == st) continue;
     const TypeInfo* type = c->type();

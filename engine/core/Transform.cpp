@@ -169,6 +169,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   int scene = wasRoot ? g->scene_ : g->sceneHandle();
   DetachFromParent();
   if (newParent) {
+    // Room for a few from the start: effects are hung under coins and
+    // barriers for a moment, and growing each one's list would allocate.
+    if (newParent->children_.capacity() < 4) newParent->children_.reserve(4);
     newParent->children_.push_back(this);
     parent_ = newParent;
     if (wasRoot) {

@@ -29,7 +29,7 @@ void MagnetController::FixedUpdate() {
   if (typeMagnet == TypeMagnet::hoverboard && (Modules::useMagnet || Modules::usePower)) return;
   GameObject* hero = Modules::mainCharacter.Get();
   Vector3 heroPos = hero ? hero->transform()->position() : Vector3{};
-  found_.clear();
+  found_.clear();  // keeps its capacity (made with room for 256)
   for (Collider* c : Physics::OverlapSphere(transform()->position(), radiusMagnet)) found_.emplace_back(c);
   for (const Ref<Collider>& ref : found_) {
     Collider* c = ref.Get();

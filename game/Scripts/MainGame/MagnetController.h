@@ -32,7 +32,7 @@ class MagnetController : public Component {
  private:
   // The colliders in reach, copied (adding components to coins must not
   // disturb the query's list) into storage kept from one look to the next.
-  std::vector<Ref<Collider>> found_;
+  std::vector<Ref<Collider>> found_ = std::vector<Ref<Collider>>(256);
 };
 
 }  // namespace velmora
