@@ -224,6 +224,10 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   RegisterGameTypes();
   if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
   step("languages");
+  // Sounds are made on worker threads while the game starts in a window; a
+  // headless run has no one to hear them, so each is made when first played.
+  AudioContent::SetSynthesis(options_.headless ? AudioContent::Synthesis::OnFirstUse
+                                               : AudioContent::Synthesis::Background);
   if (!LoadBuild(options_.contentDir, error, step)) return false;
   {
     // Without fonts the game still runs; its texts are laid out roughly and not drawn.
