@@ -30,6 +30,7 @@
 #include "engine/render/RenderContent.h"
 #include "engine/scene/Physics.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/UiDrawListRenderer.h"
 #include "engine/text/TextSystem.h"
 #include "game/App/Autoplay.h"
 #include "game/App/InputScript.h"
@@ -229,6 +230,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   AudioContent::SetSynthesis(options_.headless ? AudioContent::Synthesis::OnFirstUse
                                                : AudioContent::Synthesis::Background);
   if (!LoadBuild(options_.contentDir, error, step)) return false;
+  // In a window the icons are rasterised on worker threads while the rest
+  // starts, not in the first frame.
+  if (!options_.headless) UiDrawListRenderer::PrerenderIcons();
   {
     // Without fonts the game still runs; its texts are laid out roughly and not drawn.
     std::string fontError;
