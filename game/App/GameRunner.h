@@ -30,7 +30,7 @@ struct RunOptions {
   std::string server;  // score-server base address
 };
 
-class ScoreService;
+class Backend;
 class Autoplay;
 
 class GameRunner {
@@ -71,7 +71,7 @@ class GameRunner {
   std::string failure_;
   double botSeconds_ = 0;
   std::vector<StartupStep> startupSteps_;
-  std::unique_ptr<ScoreService> embedded_;  // the local score service, when no server is named
+  std::unique_ptr<Backend> embedded_;  // the local services, when no server is named
 };
 
 }  // namespace velmora
