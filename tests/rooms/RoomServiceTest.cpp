@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/RoomClient.h"
+#include "tests/rooms/RoomTestPlayer.h"
 #include "server/Backend.h"
 #include "server/rooms/RoomProtocol.h"
 #include "server/rooms/RoomService.h"
@@ -22,56 +23,6 @@ namespace velmora {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A client that writes every callback down as a line, so a test waits for
-// and checks what a player's game would have been told.
-struct Player {
-  RoomClient client;
-  std::vector<std::string> events;
-  struct Call {
-    std::string method;
-    RoomArg arg;
-    RoomPlayer sender;
-  };
-  std::vector<Call> calls;
-  std::vector<std::string> streams;
-
-  explicit Player(const std::string& name) {
-    client.SetPlayerName(name);
-    RoomCallbacks& c = client.callbacks;
-    c.connected = [this] { events.push_back("connected"); };
-    c.joinedLobby = [this] { events.push_back("joinedLobby"); };
-    c.roomListUpdated = [this] { events.push_back("list"); };
-    c.createdRoom = [this] { events.push_back("created"); };
-    c.joinedRoom = [this] { events.push_back("joined"); };
-    c.leftRoom = [this] { events.push_back("left"); };
-    c.otherPlayerJoined = [this](const RoomPlayer& p) { events.push_back("otherJoined " + p.name); };
-    c.otherPlayerLeft = [this](const RoomPlayer& p) { events.push_back("otherLeft " + p.name); };
-    c.masterChanged = [this] { events.push_back("masterChanged"); };
-    c.connectionLost = [this](const std::string& r) { events.push_back("lost " + r); };
-    c.randomJoinFailed = [this](const std::string& r) { events.push_back("randomJoinFailed " + r); };
-    c.createFailed = [this](const std::string& r) { events.push_back("createFailed " + r); };
-    c.joinFailed = [this](const std::string& r) { events.push_back("joinFailed " + r); };
-    c.notice = [this](const std::string& r) { events.push_back("notice " + r); };
-    c.remoteCall = [this](int, const std::string& m, const RoomArg& a, const RoomPlayer& s) {
-      calls.push_back({m, a, s});
-    };
-    c.copyCreated = [this](int id, const std::string& t, const RoomPlayer& o) {
-      events.push_back("copy " + std::to_string(id) + " " + t + " " + o.name);
-    };
-    c.copyDestroyed = [this](int id) { events.push_back("copyGone " + std::to_string(id)); };
-    c.streamReceived = [this](int, const std::string& b, const RoomPlayer&) { streams.push_back(b); };
-  }
-
-  bool Saw(const std::string& prefix) const {
-    return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
-  }
-  std::string Find(const std::string& prefix) const {
-    for (const std::string& e : events)
-      if (e.rfind(prefix, 0) == 0) return e;
-    return "";
-  }
-};
 
 class RoomServiceTest : public ::testing::Test {
  protected:
@@ -88,9 +39,9 @@ class RoomServiceTest : public ::testing::Test {
     address_ = "127.0.0.1:" + std::to_string(service_.Port());
   }
 
-  Player& NewPlayer(const std::string& name, bool connect = true, const std::string& version = "v1.0") {
-    players_.push_back(std::make_unique<Player>(name));
-    Player& p = *players_.back();
+  RoomTestPlayer& NewPlayer(const std::string& name, bool connect = true, const std::string& version = "v1.0") {
+    players_.push_back(std::make_unique<RoomTestPlayer>(name));
+    RoomTestPlayer& p = *players_.back();
     if (connect) {
       p.client.Connect(address_, version);
       EXPECT_TRUE(Until([&] { return p.client.InLobby(); })) << name << " did not reach the lobby";
@@ -111,7 +62,7 @@ class RoomServiceTest : public ::testing::Test {
   void Pump(double seconds) { Until([] { return false; }, seconds); }
 
   // A matched pair: `a` made the room (master), `b` joined it at random.
-  void Pair(Player& a, Player& b) {
+  void Pair(RoomTestPlayer& a, RoomTestPlayer& b) {
     a.client.JoinRandomRoom();
     ASSERT_TRUE(Until([&] { return a.Saw("randomJoinFailed"); }));
     a.client.CreateRoom("", 2, true);
@@ -122,12 +73,12 @@ class RoomServiceTest : public ::testing::Test {
 
   RoomService service_;
   std::string address_;
-  std::vector<std::unique_ptr<Player>> players_;
+  std::vector<std::unique_ptr<RoomTestPlayer>> players_;
 };
 
 TEST_F(RoomServiceTest, QuickMatchPairsTwoPlayersAndNamesTheRoom) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   EXPECT_EQ(a.events[0], "connected");
   EXPECT_EQ(a.events[1], "joinedLobby");
   Pair(a, b);
@@ -151,7 +102,7 @@ TEST_F(RoomServiceTest, QuickMatchPairsTwoPlayersAndNamesTheRoom) {
   EXPECT_GE(b.client.PingMillis(), 0);
 
   // A full room takes no third player; he makes his own.
-  Player& c = NewPlayer("Cid");
+  RoomTestPlayer& c = NewPlayer("Cid");
   c.client.JoinRandomRoom();
   EXPECT_TRUE(Until([&] { return c.Saw("randomJoinFailed"); }));
   c.client.JoinRoom(room.name);
@@ -160,9 +111,9 @@ TEST_F(RoomServiceTest, QuickMatchPairsTwoPlayersAndNamesTheRoom) {
 }
 
 TEST_F(RoomServiceTest, NamedRoomsAreListedAndATakenNameIsRefused) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
-  Player& c = NewPlayer("Cid");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
+  RoomTestPlayer& c = NewPlayer("Cid");
   a.client.CreateRoom("  Track 7 ", 2, true);
   ASSERT_TRUE(Until([&] { return a.client.InRoom(); }));
   EXPECT_EQ(a.client.CurrentRoom().name, "Track 7");
@@ -202,8 +153,8 @@ TEST_F(RoomServiceTest, NamedRoomsAreListedAndATakenNameIsRefused) {
 }
 
 TEST_F(RoomServiceTest, RemoteCallsReachTheirTargetStampedWithTheTrueSender) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   Pair(a, b);
   int bActor = b.client.LocalActor();
   // To the master: from the joiner to the master only.
@@ -237,8 +188,8 @@ TEST_F(RoomServiceTest, RemoteCallsReachTheirTargetStampedWithTheTrueSender) {
 }
 
 TEST_F(RoomServiceTest, ARawPeerCannotPassItselfOffAsTheMaster) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   Pair(a, b);
   // A hand-made client that joins and then sends a kick: whatever it puts
   // in the packet, the service names it as the sender.
@@ -308,14 +259,14 @@ TEST_F(RoomServiceTest, ARawPeerCannotPassItselfOffAsTheMaster) {
 }
 
 TEST_F(RoomServiceTest, ClosedRoomsTakeNoOneAndCopiesAreOwnedByTheirCreator) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   Pair(a, b);
   a.client.SetRoomOpen(false);
   b.client.SetRoomOpen(true);  // not his to change
   ASSERT_TRUE(Until([&] { return !b.client.CurrentRoom().isOpen && b.Saw("notice"); }));
   EXPECT_EQ(b.Find("notice"), "notice only the room's master opens or closes it");
-  Player& c = NewPlayer("Cid");
+  RoomTestPlayer& c = NewPlayer("Cid");
   c.client.JoinRoom(a.client.CurrentRoom().name);
   ASSERT_TRUE(Until([&] { return c.Saw("joinFailed"); }));
   EXPECT_EQ(c.Find("joinFailed"), "joinFailed the room " + a.client.CurrentRoom().name + " is closed");
@@ -341,8 +292,8 @@ TEST_F(RoomServiceTest, ClosedRoomsTakeNoOneAndCopiesAreOwnedByTheirCreator) {
 }
 
 TEST_F(RoomServiceTest, AnOversizedMessageIsRefusedAndTheConnectionStays) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   Pair(a, b);
   b.client.Rpc(1, "SendSyncAvatar", RoomTarget::others, RoomArg::Bytes(std::string(room::kMaxPacketBytes, 'x')));
   ASSERT_TRUE(Until([&] { return b.Saw("notice"); }));
@@ -387,7 +338,7 @@ TEST_F(RoomServiceTest, AnOversizedMessageIsRefusedAndTheConnectionStays) {
 }
 
 TEST_F(RoomServiceTest, AnotherGameVersionIsRefusedWithAReason) {
-  Player& old = NewPlayer("Old", false);
+  RoomTestPlayer& old = NewPlayer("Old", false);
   old.client.Connect(address_, "v0.9");
   ASSERT_TRUE(Until([&] { return old.Saw("lost"); }));
   EXPECT_EQ(old.Find("lost"),
@@ -396,17 +347,17 @@ TEST_F(RoomServiceTest, AnotherGameVersionIsRefusedWithAReason) {
   EXPECT_FALSE(old.Saw("connected"));
   EXPECT_EQ(service_.Stats().refusedVersion, 1u);
   // Nothing listens: the player is told that too.
-  Player& lonely = NewPlayer("Lonely", false);
+  RoomTestPlayer& lonely = NewPlayer("Lonely", false);
   lonely.client.Connect("127.0.0.1:1", "v1.0");
   EXPECT_TRUE(Until([&] { return lonely.Saw("lost"); }, 8));
-  Player& typo = NewPlayer("Typo", false);
+  RoomTestPlayer& typo = NewPlayer("Typo", false);
   typo.client.Connect("no port here", "v1.0");
   EXPECT_TRUE(Until([&] { return typo.Saw("lost"); }));
 }
 
 TEST_F(RoomServiceTest, ADroppedPlayerTakesHisPlaceBackWithinTheGrace) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   Pair(a, b);
   b.client.DropConnection(true);
   // While he is away, what is sent to him waits for him.
@@ -422,8 +373,8 @@ TEST_F(RoomServiceTest, ADroppedPlayerTakesHisPlaceBackWithinTheGrace) {
 }
 
 TEST_F(RoomServiceTest, PastTheGraceTheOtherPlayerIsToldHeLeft) {
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   Pair(a, b);
   auto dropped = Clock::now();
   b.client.DropConnection(false);
@@ -434,7 +385,7 @@ TEST_F(RoomServiceTest, PastTheGraceTheOtherPlayerIsToldHeLeft) {
   ASSERT_TRUE(Until([&] { return b.Saw("lost"); }, 6));
   EXPECT_FALSE(b.client.IsConnected());
   // A player who says goodbye leaves at once.
-  Player& c = NewPlayer("Cid");
+  RoomTestPlayer& c = NewPlayer("Cid");
   c.client.JoinRandomRoom();
   ASSERT_TRUE(Until([&] { return a.Saw("otherJoined Cid"); }));
   c.client.Disconnect();
@@ -447,8 +398,8 @@ TEST_F(RoomServiceTest, APeerThatFloodsIsSlowedThenCutOff) {
   config.floodBurst = 20;
   config.floodBacklog = 40;
   StartService(config);
-  Player& a = NewPlayer("Anna");
-  Player& b = NewPlayer("Ben");
+  RoomTestPlayer& a = NewPlayer("Anna");
+  RoomTestPlayer& b = NewPlayer("Ben");
   Pair(a, b);
   // A burst over the rate is slowed, not lost.
   for (int i = 0; i < 30; ++i) b.client.Rpc(1, "Burst", RoomTarget::others, RoomArg::None());
