@@ -32,6 +32,7 @@
 #include "engine/render/RenderContent.h"
 #include "engine/scene/Physics.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/UiDrawListRenderer.h"
 #include "engine/text/TextSystem.h"
 #include "game/App/Autoplay.h"
 #include "game/App/InputScript.h"
@@ -58,7 +59,8 @@ PreferenceStore& Store() {
 
 std::unique_ptr<InputScript> scriptHolder;
 
-bool LoadBuild(const std::string& contentDir, std::string& error) {
+template <class Step>
+bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
   std::string file = contentDir + "/build.json";
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -94,22 +96,27 @@ bool LoadBuild(const std::string& contentDir, std::string& error) {
   }
   // Assets first (templates name them), then templates (scenes place them).
   std::error_code ec;
+  step("build list");
   if (std::filesystem::is_directory(contentDir + "/render", ec) &&
       !RenderContent::LoadDirectory(contentDir + "/render", error))
     return false;
+  step("render content");
   if (std::filesystem::is_directory(contentDir + "/audio", ec) &&
       !AudioContent::LoadDirectory(contentDir + "/audio", error))
     return false;
+  step("sounds");
   if (std::filesystem::is_directory(contentDir + "/anim", ec) &&
       !AnimationLibrary::LoadDirectory(contentDir + "/anim", error))
     return false;
   if (std::filesystem::is_directory(contentDir + "/icons", ec) && !UIContent::LoadIcons(contentDir + "/icons", error))
     return false;
+  step("animations and icons");
   if (!ContentLoader::LoadTemplates(contentDir + "/templates", error)) return false;
   for (size_t i = 0; i < names.size(); ++i)
     if (!ContentLoader::AddScene(names[i], contentDir + "/" + j["scenes"][i]["file"].get<std::string>(), error))
       return false;
   SceneManager::SetBuildList(names);
+  step("templates and scenes");
   return true;
 }
 
@@ -142,6 +149,13 @@ GameRunner::~GameRunner() = default;
 
 bool GameRunner::Start(const RunOptions& o, std::string& error) {
   options_ = o;
+  startupSteps_.clear();
+  auto stepStart = std::chrono::steady_clock::now();
+  auto step = [&](const char* name) {
+    auto now = std::chrono::steady_clock::now();
+    startupSteps_.push_back({name, std::chrono::duration<double, std::milli>(now - stepStart).count()});
+    stepStart = now;
+  };
   if (options_.contentDir.empty()) options_.contentDir = VELMORA_CONTENT_DIR;
   if (options_.fps <= 0) {
     error = "--fps must be at least 1";
@@ -195,6 +209,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     script_ = scriptHolder.get();
   }
 
+  step("settings");
   Store().Open(DataPaths::PreferencesFile());
   Store().SetObserver([](const std::string& key, const std::string& value, bool deleted) {
     if (deleted) {
@@ -231,15 +246,25 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     RoomNetwork::Init();
   }
   WebRequest::SetDeterministic(options_.headless);
+  step("saved data and score service");
 
   RegisterGameTypes();
   if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
-  if (!LoadBuild(options_.contentDir, error)) return false;
+  step("languages");
+  // Sounds are made on worker threads while the game starts in a window; a
+  // headless run has no one to hear them, so each is made when first played.
+  AudioContent::SetSynthesis(options_.headless ? AudioContent::Synthesis::OnFirstUse
+                                               : AudioContent::Synthesis::Background);
+  if (!LoadBuild(options_.contentDir, error, step)) return false;
+  // In a window the icons are rasterised on worker threads while the rest
+  // starts, not in the first frame.
+  if (!options_.headless) UiDrawListRenderer::PrerenderIcons();
   {
     // Without fonts the game still runs; its texts are laid out roughly and not drawn.
     std::string fontError;
     if (!TextSystem::Init(options_.contentDir + "/fonts.json", fontError)) LogWarning(fontError);
   }
+  step("fonts");
 
   SceneManager::SetSceneLoadedListener([](const std::string& name) { Trace::Event("scene", {{"name", name}}); });
   if (options_.headless) {
@@ -261,6 +286,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   });
   if (!SceneManager::ProcessPendingLoad(error)) return false;
   TraceStatus();
+  step("first scene");
   return true;
 }
 
@@ -286,7 +312,11 @@ void GameRunner::Frame(double frameSeconds) {
                        if (g) g->SendMessage("OnPointerClick");
                      });
   }
-  if (bot_) bot_->FeedFrame(float(frameSeconds));
+  if (bot_) {
+    auto t0 = std::chrono::steady_clock::now();
+    bot_->FeedFrame(float(frameSeconds));
+    botSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
   Engine::Tick(float(frameSeconds));
   AudioSystem::Update();
   TraceStatus();
