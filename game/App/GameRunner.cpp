@@ -230,10 +230,21 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
     config.logRequests = false;
+    config.roomService.logEvents = false;
+    // A window listens on a known loopback port, so that a second window on
+    // this machine finds the first one's services and the two can race;
+    // headless runs (tests, bots) keep services of their own.
+    int localPort = options_.headless ? 0 : Settings::GetInt("local_port", 47615);
+    config.listen = "127.0.0.1:" + std::to_string(localPort);
     embedded_ = std::make_unique<Backend>();
     std::string serviceError;
     if (embedded_->Start(config, serviceError)) {
       server = embedded_->BaseAddress();
+    } else if (localPort != 0) {
+      LogInfo("the local services did not start (" + serviceError + "); using those another game on this "
+              "machine runs on port " + std::to_string(localPort));
+      server = "http://127.0.0.1:" + std::to_string(localPort) + "/";
+      embedded_.reset();
     } else {
       LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
       embedded_.reset();

@@ -37,14 +37,17 @@ inline constexpr std::uint32_t kViewsPerActor = 1000;
 
 // Reliable messages each side keeps after sending them, so that a session
 // taken back after a drop loses none (up to this many, or this many bytes).
-inline constexpr std::size_t kResendLog = 512;
-inline constexpr std::size_t kResendLogBytes = 512 * 1024;
+inline constexpr std::size_t kResendLog = 256;
+inline constexpr std::size_t kResendLogBytes = 128 * 1024;
 
-// ENet channels: reliable, ordered messages on 0; the newest-wins
-// serialisation streams on 1.
+// ENet channels: reliable, ordered messages on 0 (counted and kept for a
+// resume); the newest-wins serialisation streams on 1; the lobby's room
+// lists on 2 (reliable, but a newer list replaces an older one, so they are
+// neither counted nor kept).
 inline constexpr std::uint8_t kReliableChannel = 0;
 inline constexpr std::uint8_t kStreamChannel = 1;
-inline constexpr std::size_t kChannels = 2;
+inline constexpr std::uint8_t kLobbyChannel = 2;
+inline constexpr std::size_t kChannels = 3;
 
 enum class Op : std::uint8_t {
   // client -> service
