@@ -221,8 +221,11 @@ TEST_F(RaceRoomTest, TheMasterAnswersTheJoinerAndTheStartHandshakeStartsBothRuns
 
   // The live-view copies stream both ways: the game's own copy writes, the
   // rival's copy reads.
+  // (In place of the copies' own live view, which needs a renderer to capture.)
   auto* mine = write->AddComponent<TestObserved>();
   auto* theirs = read->AddComponent<TestObserved>();
+  write->GetComponent<NetworkView>()->observed = mine;
+  read->GetComponent<NetworkView>()->observed = theirs;
   mine->nextFrame = "jpeg-of-the-game";
   ASSERT_TRUE(Until([&] { return !rival_->streams.empty(); }));
   NetworkStream got(false);

@@ -24,16 +24,17 @@ constexpr int kMaxTotalWin = 100;
 
 }  // namespace
 
+// clang-format off
 void RunEffectViewEnemy::Reflect(TypeBuilder<RunEffectViewEnemy>& t) {
 #define F(x) t.Field<&RunEffectViewEnemy::x>(#x);
-  F(textMessage)
-  F(colorWin) F(colorLose) F(audioEffect) F(avatarEnemy) F(imageCheck) F(imageLoading) F(myAni) F(statusRun)
-      F(modelResultOnline) F(mesWin) F(stringTitle) F(bonusCoins)
+  F(textMessage) F(colorWin) F(colorLose) F(audioEffect) F(avatarEnemy) F(imageCheck) F(imageLoading) F(myAni)
+  F(statusRun) F(modelResultOnline) F(mesWin) F(stringTitle) F(bonusCoins)
 #undef F
-          t.Method<&RunEffectViewEnemy::ResetView>("ResetView");
-  t.Method<&RunEffectViewEnemy::StartView>("StartView");
-  t.Method<&RunEffectViewEnemy::HideEffect>("HideEffect");
+#define M(x) t.Method<&RunEffectViewEnemy::x>(#x);
+  M(ResetView) M(StartView) M(HideEffect)
+#undef M
 }
+// clang-format on
 
 RunEffectViewEnemy::Milestone RunEffectViewEnemy::PayMilestone(int newTotalWin, int bonusWinBefore) {
   // Coins of each milestone; reaching one pays it and every one skipped.

@@ -9,15 +9,16 @@
 
 namespace velmora {
 
+// clang-format off
 void SendViewEnemy::Reflect(TypeBuilder<SendViewEnemy>& t) {
 #define F(x) t.Field<&SendViewEnemy::x>(#x);
-  F(myRender)
-  F(myImage)
-  F(widthImage) F(heighImage) F(maxPing) F(viewId)
+  F(myRender) F(myImage) F(widthImage) F(heighImage) F(maxPing) F(viewId)
 #undef F
-      t.Method<&SendViewEnemy::UpdateSendImage>("UpdateSendImage");
-  t.Method<&SendViewEnemy::SendImage>("SendImage");
+#define M(x) t.Method<&SendViewEnemy::x>(#x);
+  M(UpdateSendImage) M(SendImage)
+#undef M
 }
+// clang-format on
 
 void SendViewEnemy::Start() {
   picture_.Make(widthImage, heighImage);

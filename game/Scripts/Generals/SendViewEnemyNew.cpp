@@ -18,15 +18,16 @@ namespace {
 constexpr float kCaptureStep = 0.1f;
 }  // namespace
 
+// clang-format off
 void SendViewEnemyNew::Reflect(TypeBuilder<SendViewEnemyNew>& t) {
 #define F(x) t.Field<&SendViewEnemyNew::x>(#x);
-  F(myRender)
-  F(myImage)
-  F(widthImage) F(heighImage) F(isWriting) F(maxPing) F(statusSend)
+  F(myRender) F(myImage) F(widthImage) F(heighImage) F(isWriting) F(maxPing) F(statusSend)
 #undef F
-      t.Method<&SendViewEnemyNew::CallStart>("CallStart");
-  t.Method<&SendViewEnemyNew::UpdateSendImage>("UpdateSendImage");
+#define M(x) t.Method<&SendViewEnemyNew::x>(#x);
+  M(CallStart) M(UpdateSendImage)
+#undef M
 }
+// clang-format on
 
 float SendViewEnemyNew::CaptureInterval(int pingMillis) {
   return std::max(kCaptureStep, float(std::max(pingMillis, 0)) / 1000.0f);

@@ -15,18 +15,18 @@
 
 namespace velmora {
 
+// clang-format off
 void MessageFindOpponent::Reflect(TypeBuilder<MessageFindOpponent>& t) {
 #define F(x) t.Field<&MessageFindOpponent::x>(#x);
-  F(myAvatar)
-  F(enemyAvatar)
-  F(iconLoading) F(numLoading) F(randomRoom) F(countTime) F(isClose) F(textTitle) F(textYou) F(textRival) F(textWaiting)
-      F(textButLobby) F(textStatus) F(networkBox)
+  F(myAvatar) F(enemyAvatar) F(iconLoading) F(numLoading) F(randomRoom) F(countTime) F(isClose) F(textTitle)
+  F(textYou) F(textRival) F(textWaiting) F(textButLobby) F(textStatus) F(networkBox)
 #undef F
 #define M(x) t.Method<&MessageFindOpponent::x>(#x);
-          M(CallStart) M(CheckRooms) M(RunCountTime) M(UpdateAvatarEnemy) M(ButtonCloseBox) M(ButtonLobby)
-              M(OnJoinRandomFailed) M(OnDisconnected) M(JoinRandomAgain)
+  M(CallStart) M(CheckRooms) M(RunCountTime) M(UpdateAvatarEnemy) M(ButtonCloseBox) M(ButtonLobby)
+  M(OnJoinRandomFailed) M(OnDisconnected) M(JoinRandomAgain)
 #undef M
 }
+// clang-format on
 
 void MessageFindOpponent::Awake() { RoomNetwork::AddListener(gameObject()); }
 void MessageFindOpponent::OnDestroy() { RoomNetwork::RemoveListener(gameObject()); }

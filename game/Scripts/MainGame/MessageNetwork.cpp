@@ -42,22 +42,23 @@ Text* ChildText(GameObject* parent, const char* name) {
 
 }  // namespace
 
+// clang-format off
 void MessageNetwork::Reflect(TypeBuilder<MessageNetwork>& t) {
 #define F(x) t.Field<&MessageNetwork::x>(#x);
-  F(contentFullA)
-  F(contentFullB)
-  F(loadingTextA) F(loadingTextB) F(inputNamePlay) F(inputNameRoom) F(contentListRoom) F(quickMessageBox)
-      F(textContentMessage) F(originColorPlay) F(originColorRoom) F(panelNetwork) F(panelRanking) F(listTempMultiPlayer)
-          F(pointListMultiPlayer) F(listAvatarMultiPlayer) F(panelTopMultiPlayer) F(statusPost) F(roomBox) F(textTitle)
-              F(textPlayName) F(textRoomName) F(textButCreate) F(textButRandom) F(textTabRooms) F(textTabRanking)
-                  F(textLoadingA) F(textLoadingB) F(textNoRooms) F(textNoRaces)
+  F(contentFullA) F(contentFullB) F(loadingTextA) F(loadingTextB) F(inputNamePlay) F(inputNameRoom)
+  F(contentListRoom) F(quickMessageBox) F(textContentMessage) F(originColorPlay) F(originColorRoom)
+  F(panelNetwork) F(panelRanking) F(listTempMultiPlayer) F(pointListMultiPlayer) F(listAvatarMultiPlayer)
+  F(panelTopMultiPlayer) F(statusPost) F(roomBox) F(textTitle) F(textPlayName) F(textRoomName) F(textButCreate)
+  F(textButRandom) F(textTabRooms) F(textTabRanking) F(textLoadingA) F(textLoadingB) F(textNoRooms)
+  F(textNoRaces)
 #undef F
 #define M(x) t.Method<&MessageNetwork::x>(#x);
-                      M(CallStart) M(UpdateRooms) M(HideQuickMessage) M(ReturnColorPlay) M(ReturnColorRoom)
-                          M(ButtonCreateRoom) M(ButtonJoinRandom) M(ButtonJoinSelect) M(ButtonCloseBox) M(ButtonNetwork)
-                              M(ButtonRanking) M(StartLoadRanking) M(PostDataMultiplayer)
+  M(CallStart) M(UpdateRooms) M(HideQuickMessage) M(ReturnColorPlay) M(ReturnColorRoom) M(ButtonCreateRoom)
+  M(ButtonJoinRandom) M(ButtonJoinSelect) M(ButtonCloseBox) M(ButtonNetwork) M(ButtonRanking)
+  M(StartLoadRanking) M(PostDataMultiplayer) M(OnCreateRoomFailed) M(OnJoinRandomFailed) M(OnJoinRoomFailed)
 #undef M
 }
+// clang-format on
 
 void MessageNetwork::Awake() { RoomNetwork::AddListener(gameObject()); }
 void MessageNetwork::OnDestroy() { RoomNetwork::RemoveListener(gameObject()); }

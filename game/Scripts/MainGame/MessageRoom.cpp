@@ -10,16 +10,17 @@
 
 namespace velmora {
 
+// clang-format off
 void MessageRoom::Reflect(TypeBuilder<MessageRoom>& t) {
 #define F(x) t.Field<&MessageRoom::x>(#x);
-  F(textTitleMessage)
-  F(nameCompetitor)
-  F(butKick) F(butStart) F(textButKick) F(textButStart) F(textButLeave) F(textWaiting) F(networkBox)
+  F(textTitleMessage) F(nameCompetitor) F(butKick) F(butStart) F(textButKick) F(textButStart) F(textButLeave)
+  F(textWaiting) F(networkBox)
 #undef F
 #define M(x) t.Method<&MessageRoom::x>(#x);
-      M(CallStart) M(ResetDefault) M(UpdateStatus) M(ButtonKick) M(ButtonStart) M(ButtonClose)
+  M(CallStart) M(ResetDefault) M(UpdateStatus) M(ButtonKick) M(ButtonStart) M(ButtonClose)
 #undef M
 }
+// clang-format on
 
 void MessageRoom::OnEnable() { TraceBox(gameObject(), true); }
 void MessageRoom::OnDisable() { TraceBox(gameObject(), false); }
@@ -44,6 +45,7 @@ void MessageRoom::CallStart() {
   SetPhrase(textButKick.Get(), AllLanguages::menuRoomKick);
   SetPhrase(textButStart.Get(), AllLanguages::menuRoomStart);
   SetPhrase(textButLeave.Get(), AllLanguages::menuRoomLeave);
+  avatarsSent_ = false;
   ResetDefault();
   UpdateStatus();
 }
@@ -59,6 +61,7 @@ void MessageRoom::ResetDefault() {
   SetPhrase(textWaiting.Get(), AllLanguages::menuFindWaiting, true);
   Show(textWaiting.Get(), true);
   SetButtons(false);
+  avatarsSent_ = false;
   shownNames_ = Modules::listNamePlayer.size();
   shownMaster_ = RoomClient::Instance().IsMasterClient();
 }
@@ -72,6 +75,11 @@ void MessageRoom::UpdateStatus() {
   }
   shownNames_ = names.size();
   shownMaster_ = rooms.IsMasterClient();
+  // Both players are in: the avatars go across, as in a quick match.
+  if (!avatarsSent_) {
+    avatarsSent_ = true;
+    if (GameObject* net = Modules::networkManager.Get()) net->SendMessage("SyncAvatar");
+  }
   SetPhrase(textTitleMessage.Get(), rooms.CurrentRoom().name + " (2/2)");
   Show(textWaiting.Get(), false);
   if (shownMaster_) {

@@ -39,6 +39,7 @@ class MessageRoom : public Component {
   void SetButtons(bool on);
   size_t shownNames_ = 0;
   bool shownMaster_ = false;
+  bool avatarsSent_ = false;
 };
 
 }  // namespace velmora
