@@ -131,7 +131,10 @@ void RunEffectViewEnemy::HideEffect() {
   modelResultOnline = nullptr;
   GameObject* stage = Modules::parentResultOnline.Get();
   if (stage) stage->SetActive(true);
+  // The hero stands on the stage's "Floor", in front of its camera.
   Transform* floor = PageHeroStage::Place(stage);
+  if (floor)
+    if (GameObject* f = Modules::GetChildObject(floor->gameObject(), "Floor")) floor = f->transform();
   if (GameObject* heroObj = PageHeroStage::FindHero(Modules::codeHeroUse); heroObj && floor) {
     auto* hero = heroObj->GetComponent<HeroController>();
     GameObject* pose = hero ? (mesWin ? hero->modelIdelWin : hero->modelIdelLose).Get() : nullptr;
