@@ -8,7 +8,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/picture/PictureSprites.h"
+#include "engine/ui/Sprite.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/LiveViewPicture.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/RunEffectViewEnemy.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
@@ -105,6 +108,43 @@ TEST_F(RaceResultTest, TheTitleIsInThePlayersLanguage) {
   Race(true);
   EXPECT_EQ(panel->bonusCoins, 6000);
   EXPECT_EQ(panel->stringTitle, "ПОБЕД: 10");
+}
+
+}  // namespace
+
+namespace {
+
+// The rival's pictures: what a live view sends decodes into the rival
+// panel's sprite, and a picture larger than a live view is refused.
+TEST(LiveViewPicture, ShowsTheRivalsPicturesAndRefusesOversizedOnes) {
+  SetLogQuiet(true);
+  Engine::Init();
+  LiveViewPicture mine, theirs;
+  mine.Make(60, 80);
+  theirs.Make(60, 80);
+  Picture frame;
+  frame.width = 60;
+  frame.height = 80;
+  frame.rgba.assign(60 * 80 * 4, 200);
+  std::string bytes;
+  ASSERT_TRUE(mine.Encode(frame, bytes));
+  EXPECT_LT(bytes.size(), 8000u) << "a live picture is small";
+  Ref<Sprite> shown = theirs.Show(bytes);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->rect.width, 60);
+  EXPECT_EQ(shown->rect.height, 80);
+  // The next picture lands in the same sprite: one entry for the race.
+  EXPECT_EQ(theirs.Show(bytes).Get(), shown.Get());
+
+  Picture huge;
+  huge.width = huge.height = 400;
+  huge.rgba.assign(400 * 400 * 4, 10);
+  std::string hugeBytes;
+  ASSERT_TRUE(mine.Encode(huge, hugeBytes));
+  EXPECT_FALSE(theirs.Show(hugeBytes)) << "larger than a live view";
+  EXPECT_FALSE(theirs.Show("not a picture"));
+  PictureSprites::Clear();
+  Engine::Shutdown();
 }
 
 }  // namespace

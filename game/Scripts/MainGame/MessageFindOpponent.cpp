@@ -23,7 +23,7 @@ void MessageFindOpponent::Reflect(TypeBuilder<MessageFindOpponent>& t) {
 #undef F
 #define M(x) t.Method<&MessageFindOpponent::x>(#x);
   M(CallStart) M(CheckRooms) M(RunCountTime) M(UpdateAvatarEnemy) M(ButtonCloseBox) M(ButtonLobby)
-  M(OnJoinRandomFailed) M(OnDisconnected) M(JoinRandomAgain)
+  M(OnJoinRandomFailed) M(OnDisconnected) M(OnCreatedRoom) M(OnJoinedRoom) M(JoinRandomAgain)
 #undef M
 }
 // clang-format on
@@ -65,6 +65,7 @@ void MessageFindOpponent::CallStart() {
   Show(textWaiting.Get(), true);
   randomRoom = false;
   randomMisses_ = 0;
+  requestPending_ = false;
   searching_ = true;
   isClose = false;
   countTime = 3;
@@ -85,12 +86,15 @@ void MessageFindOpponent::CheckRooms() {
   }
   if (!rooms.InRoom() && rooms.InLobby() && !randomRoom) {
     rooms.JoinRandomRoom();
+    requestPending_ = true;
     randomRoom = true;
   }
   Invoke("CheckRooms", 1);
 }
 
 void MessageFindOpponent::OnJoinRandomFailed() {
+  if (!requestPending_) return;
+  requestPending_ = false;
   if (isClose || !gameObject()->activeInHierarchy()) return;
   // Two players who look at the same moment both find nothing and would
   // each make a room and wait in it for ever. So the first miss looks once
@@ -102,13 +106,30 @@ void MessageFindOpponent::OnJoinRandomFailed() {
     return;
   }
   RoomClient::Instance().CreateRoom("", 2, true);
+  requestPending_ = true;
+}
+
+// The room manager has had its say (it leaves a room made for a closed
+// box); what was asked has come.
+void MessageFindOpponent::OnCreatedRoom() { requestPending_ = false; }
+
+void MessageFindOpponent::OnJoinedRoom() {
+  if (!requestPending_) return;
+  requestPending_ = false;
+  // A random room found after the player closed the box: he left it.
+  if (isClose)
+    if (GameObject* net = Modules::networkManager.Get()) net->SendMessage("CancelRoom");
 }
 
 void MessageFindOpponent::JoinRandomAgain() {
   RoomClient& rooms = RoomClient::Instance();
   if (isClose || rooms.InRoom()) return;
-  if (rooms.InLobby()) rooms.JoinRandomRoom();
-  else randomRoom = false;  // the connection went: CheckRooms asks anew
+  if (rooms.InLobby()) {
+    rooms.JoinRandomRoom();
+    requestPending_ = true;
+  } else {
+    randomRoom = false;
+  }  // the connection went: CheckRooms asks anew
 }
 
 void MessageFindOpponent::ShowCount() {

@@ -34,7 +34,10 @@ class MessageFindOpponent : public Component, public FindOpponentBox {
   void OnDisable() override;
   void OnDestroy() override;
   void Update() override;
-  bool IsClosed() const override { return isClose; }
+  // Closed while a room it asked for may still come: a room made for a
+  // quick match the player gave up is left the moment it is made. (A room
+  // the lobby asks for later is none of this box's business.)
+  bool IsClosed() const override { return isClose && requestPending_; }
 
   void CallStart();
   void CheckRooms();
@@ -46,6 +49,8 @@ class MessageFindOpponent : public Component, public FindOpponentBox {
   // connection refused or lost (the box says why).
   void OnJoinRandomFailed();
   void OnDisconnected(const std::string& reason);
+  void OnCreatedRoom();
+  void OnJoinedRoom();
   void JoinRandomAgain();
 
  private:
@@ -54,6 +59,8 @@ class MessageFindOpponent : public Component, public FindOpponentBox {
   int randomMisses_ = 0;
   // Opened and still looking for a rival.
   bool searching_ = false;
+  // A random join or a room of this box's asking is on its way.
+  bool requestPending_ = false;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/RoomClient.h"
 #include "engine/platform/WebRequest.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -48,7 +49,7 @@ void MessageNetwork::Reflect(TypeBuilder<MessageNetwork>& t) {
   F(contentFullA) F(contentFullB) F(loadingTextA) F(loadingTextB) F(inputNamePlay) F(inputNameRoom)
   F(contentListRoom) F(quickMessageBox) F(textContentMessage) F(originColorPlay) F(originColorRoom)
   F(panelNetwork) F(panelRanking) F(listTempMultiPlayer) F(pointListMultiPlayer) F(listAvatarMultiPlayer)
-  F(panelTopMultiPlayer) F(statusPost) F(roomBox) F(textTitle) F(textPlayName) F(textRoomName) F(textButCreate)
+  F(panelTopMultiPlayer) F(statusPost) F(roomBox) F(tabRooms) F(tabRanking) F(textTitle) F(textPlayName) F(textRoomName) F(textButCreate)
   F(textButRandom) F(textTabRooms) F(textTabRanking) F(textLoadingA) F(textLoadingB) F(textNoRooms)
   F(textNoRaces)
 #undef F
@@ -131,8 +132,7 @@ void MessageNetwork::CallStart() {
   Show(contentFullA, false);
   Show(textNoRooms.Get(), false);
   StartLoadingText(loadingTextA);
-  Show(panelNetwork, true);
-  Show(panelRanking, false);
+  ShowTab(true);
   CancelInvoke("UpdateRooms");
   InvokeRepeating("UpdateRooms", 0, 3);
   UpdateRooms();
@@ -258,15 +258,22 @@ void MessageNetwork::ButtonCloseBox() {
 
 // ---------------------------------------------------------------- the ranking panel
 
+void MessageNetwork::ShowTab(bool rooms) {
+  Show(panelNetwork, rooms);
+  Show(panelRanking, !rooms);
+  // The tab not shown is dimmed (its own colour, darker).
+  for (auto [tab, on] : {std::pair{tabRooms.Get(), rooms}, {tabRanking.Get(), !rooms}})
+    if (auto* button = tab ? tab->GetComponent<Button>() : nullptr)
+      button->normalColor = on ? Color{1, 1, 1, 1} : Color{0.55f, 0.55f, 0.6f, 1};
+}
+
 void MessageNetwork::ButtonNetwork() {
-  Show(panelNetwork, true);
-  Show(panelRanking, false);
+  ShowTab(true);
   PlayMenuButtonSound();
 }
 
 void MessageNetwork::ButtonRanking() {
-  Show(panelNetwork, false);
-  Show(panelRanking, true);
+  ShowTab(false);
   Show(textNoRaces.Get(), false);
   Show(contentFullB, false);
   StartLoadingText(loadingTextB);

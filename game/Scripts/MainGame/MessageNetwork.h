@@ -37,6 +37,8 @@ class MessageNetwork : public Component {
   bool statusPost = false;
   // The room box, opened when this device gets into a room from here.
   Ref<GameObject> roomBox;
+  // The two tab buttons; the one not shown is dimmed.
+  Ref<Image> tabRooms, tabRanking;
   // Labels of the box, and the note of an empty room list or ranking.
   Ref<Text> textTitle, textPlayName, textRoomName, textButCreate, textButRandom, textTabRooms, textTabRanking,
       textLoadingA, textLoadingB, textNoRooms, textNoRaces;
@@ -80,6 +82,7 @@ class MessageNetwork : public Component {
 
  private:
   void ChangeAllLanguage();
+  void ShowTab(bool rooms);
   void ShowQuickPhrase(const std::vector<std::string>& phrase);
   bool CheckAndSave(InputField* input, const char* restore, std::string& into);
   // Whether this box asked for the room this device is in.
