@@ -500,6 +500,10 @@ void PageMainGame::ChangeAllLanguage() {
   SetPhrase(textNoteGetFree.Get(), AllLanguages::menuGetFree, true);
   if (Text* t = textNeedKeys.Get())
     t->font = LanguageFont();
+  // The guide's texts change with its steps; its font changes with the language.
+  if (GameObject* panel = Modules::panelGameGuide.Get())
+    if (GameObject* g = Modules::GetChildObject(panel, "TextGuide"))
+      if (auto* t = g->GetComponent<Text>()) t->font = LanguageFont();
 }
 
 }  // namespace velmora
