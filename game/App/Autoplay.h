@@ -88,6 +88,8 @@ class Autoplay {
   void CollectTargets(bool inRun);
   bool HitPoint(GameObject* target, const UIRect& rect, Vector2& out) const;
   int Priority(const std::string& method) const;
+  // The daily-goal buttons: -1 for a button that is not one of them.
+  int GoalPriority(GameObject* button, const std::string& method) const;
   bool HandleInterface();
 
   // ---- the run
@@ -131,6 +133,9 @@ class Autoplay {
   double pendingSince_ = 0;
   UIRect pendingRect_{};
   double nextTapTime_ = 0;
+  // When the mission (0) and challenge (1) boxes are looked into again while
+  // no goal of their kind is accepted.
+  double nextGoalLook_[2] = {0, 0};
   uint64_t lastTapId_ = 0;
   int sameTaps_ = 0;
   std::unordered_map<uint64_t, double> ignoredUntil_;
