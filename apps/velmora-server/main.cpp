@@ -1,4 +1,6 @@
-// velmora-server: runs the score service standalone, or edits its store.
+// velmora-server: runs the score and room services standalone, or edits the
+// score store. The room service listens on UDP at the --listen port unless
+// --rooms-listen names another address.
 //   velmora-server --listen 127.0.0.1:8080 --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server load-goals goals.json --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server print-goals > goals.json
@@ -8,17 +10,17 @@
 #include <cstdio>
 #include <string>
 
-#include "server/GoalTables.h"
-#include "server/ScoreService.h"
+#include "server/score/GoalTables.h"
+#include "server/Backend.h"
 
 int main(int argc, char** argv) {
-  velmora::ScoreServiceConfig config;
+  velmora::BackendConfig config;
   config.listen = "127.0.0.1:8080";
   config.db = "sqlite:velmora-scores.db";
   bool noRateLimit = false;
   bool quiet = false;
 
-  CLI::App app{"Velmora score service"};
+  CLI::App app{"Velmora score and room services"};
   app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
       ->capture_default_str();
   app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
@@ -28,20 +30,30 @@ int main(int argc, char** argv) {
   app.add_option("--keep-alive", config.keepAliveRequests, "requests per connection")
       ->capture_default_str()
       ->check(CLI::Range(1, 1000000));
-  app.add_option("--address-rate", config.addressRate,
+  app.add_option("--address-rate", config.score.addressRate,
                  "requests per second per client address (0 lifts it)")
       ->capture_default_str();
-  app.add_option("--address-burst", config.addressBurst, "burst per client address")
+  app.add_option("--address-burst", config.score.addressBurst, "burst per client address")
       ->capture_default_str();
-  app.add_option("--device-rate", config.deviceRate,
+  app.add_option("--device-rate", config.score.deviceRate,
                  "score posts per second per device (0 lifts it)")
       ->capture_default_str();
-  app.add_option("--device-burst", config.deviceBurst, "burst per device")->capture_default_str();
+  app.add_option("--device-burst", config.score.deviceBurst, "burst per device")->capture_default_str();
   app.add_flag("--no-rate-limit", noRateLimit, "lift both rate limits (load tests)");
-  app.add_option("--max-limit", config.maxLimit, "largest ranking length served")
+  app.add_option("--max-limit", config.score.maxLimit, "largest ranking length served")
       ->capture_default_str()
       ->check(CLI::Range(1, 10000));
   app.add_flag("--quiet", quiet, "no request log lines");
+  app.add_option("--rooms-listen", config.roomsListen,
+                 "HOST:PORT of the room service over UDP (default: the --listen address)");
+  bool noRooms = false;
+  app.add_flag("--no-rooms", noRooms, "do not run the room service");
+  app.add_option("--rooms-grace", config.roomService.graceSeconds,
+                 "seconds a dropped racer's place is kept")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 120.0));
+  app.add_option("--rooms-version", config.roomService.gameVersions, "game versions the room service serves")
+      ->capture_default_str();
 
   std::string goalsFile;
   CLI::App* loadGoals =
@@ -67,10 +79,12 @@ int main(int argc, char** argv) {
   }
 
   if (noRateLimit) {
-    config.addressRate = 0;
-    config.deviceRate = 0;
+    config.score.addressRate = 0;
+    config.score.deviceRate = 0;
   }
   config.logRequests = !quiet;
+  config.rooms = !noRooms;
+  config.roomService.logEvents = !quiet;
 
   // Block the stop signals before any thread starts so that all inherit the
   // mask and only sigwait below sees them.
@@ -80,13 +94,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  velmora::ScoreService service;
+  velmora::Backend service;
   if (!service.Start(config, error)) {
     std::fprintf(stderr, "velmora-server: %s\n", error.c_str());
     return 1;
   }
-  std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\"}\n",
-               service.BaseAddress().c_str());
+  std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\",\"rooms\":\"%s\"}\n",
+               service.BaseAddress().c_str(), service.RoomsAddress().c_str());
   int signal = 0;
   sigwait(&stopSignals, &signal);
   std::fprintf(stderr, "{\"event\":\"stopping\",\"signal\":%d}\n", signal);

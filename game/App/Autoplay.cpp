@@ -60,18 +60,9 @@ const GameObject* ClickTaker(const GameObject* hit) {
   return nullptr;
 }
 
-template <class T>
-void CollectLive(std::vector<T*>& out) {
-  out.clear();
-  for (GameObject* root : Engine::Roots())
-    if (root && root->activeSelf()) root->GetComponentsInChildren<T>(out);
-}
-
 // Whether a bonus-road platform that is not dropping covers the lane from
 // z0 to z1, level with the ground the hero runs on.
-bool BonusGround(int lane, float z0, float z1, float groundY) {
-  static std::vector<BonusRoadDown*> platforms;
-  CollectLive(platforms);
+bool BonusGround(const std::vector<BonusRoadDown*>& platforms, int lane, float z0, float z1, float groundY) {
   float x = 5.0f * float(lane);
   for (float z = z0; z <= z1; z += 1.0f) {
     bool covered = false;
@@ -140,8 +131,7 @@ void Autoplay::Tap(Vector2 p) {
 
 bool Autoplay::TouchPoint(Vector2& out) {
   // The run's touch surface: the tap area whose press starts a swipe.
-  std::vector<EventTrigger*>& triggers = triggers_;
-  CollectLive(triggers);
+  const std::vector<EventTrigger*>& triggers = triggers_.Get();
   float sx = float(Screen::width) / 480.0f, sy = float(Screen::height) / 800.0f;
   for (EventTrigger* t : triggers) {
     bool surface = false;
@@ -287,13 +277,9 @@ void Autoplay::CollectTargets(bool inRun) {
       return;
     }
   };
-  std::vector<Button*>& buttons = buttons_;
-  CollectLive(buttons);
-  for (Button* b : buttons)
+  for (Button* b : buttons_.Get())
     if (b->IsInteractable() && b->gameObject()->activeInHierarchy()) consider(b->gameObject(), b->onClick);
-  std::vector<EventTrigger*>& triggers = triggers_;
-  CollectLive(triggers);
-  for (EventTrigger* t : triggers)
+  for (EventTrigger* t : triggers_.Get())
     if (t->isActiveAndEnabled()) {
       consider(t->gameObject(), t->onPointerClick);
       consider(t->gameObject(), t->onPointerDown);
@@ -375,8 +361,7 @@ void Autoplay::MeasureTrack() {
   // The track's speed, as a player judges it: how fast the ground moves.
   float dt = Time::deltaTime();
   if (dt <= 0 || Time::timeScale() <= 0) return;
-  std::vector<TerrainInformation*>& pieces = pieces_;
-  CollectLive(pieces);
+  const std::vector<TerrainInformation*>& pieces = pieces_.Get();
   TerrainInformation* tracked = nullptr;
   for (TerrainInformation* p : pieces)
     if (p->InstanceId() == trackPieceId_ && p->gameObject()->activeInHierarchy()) tracked = p;
@@ -423,9 +408,7 @@ void Autoplay::LookAtTrack(HeroController* hero) {
   float skill = options_.skill;
   // A good player sees further ahead.
   float horizon = 0.7f + 1.8f * skill;
-  std::vector<BarrierInformation*>& barriers = barriers_;
-  CollectLive(barriers);
-  for (BarrierInformation* b : barriers) {
+  for (BarrierInformation* b : barriers_.Get()) {
     if (!b->isActiveAndEnabled() || b->neverDestroy) continue;  // ramps and roofs are ground
     auto* box = b->gameObject()->GetComponent<BoxCollider>();
     if (!box) continue;
@@ -486,9 +469,7 @@ void Autoplay::LookAtTrack(HeroController* hero) {
     if (s.frame != frame_) stale_.push_back(id);
   for (uint64_t id : stale_) seen_.erase(id);
 
-  std::vector<ItemInformation*>& items = items_;
-  CollectLive(items);
-  for (ItemInformation* item : items) {
+  for (ItemInformation* item : items_.Get()) {
     if (!item->startNow || !item->isActiveAndEnabled()) continue;
     float value = 0;
     switch (item->typeItem) {
@@ -671,9 +652,9 @@ void Autoplay::PlayRun(HeroController* hero) {
   // is left for a lane that goes on, or jumped.
   if (Modules::useBonus && !moving && !airborne) {
     float v = std::max(trackSpeed_, 0.5f), z = hero->transform()->position().z + 0.4f;
-    if (!BonusGround(lane, z + v * 0.15f, z + v * 0.4f, groundY_)) {
+    if (!BonusGround(platforms_.Get(), lane, z + v * 0.15f, z + v * 0.4f, groundY_)) {
       for (int l : {lane - 1, lane + 1})
-        if (l >= -1 && l <= 1 && BonusGround(l, z - 0.5f, z + v * 0.6f, groundY_)) {
+        if (l >= -1 && l <= 1 && BonusGround(platforms_.Get(), l, z - 0.5f, z + v * 0.6f, groundY_)) {
           Swipe(l < lane ? -1 : 1, 0, l < lane ? "left" : "right", "bonus road ends in lane " + std::to_string(lane));
           lastMove_ = now_;
           return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -29,7 +30,7 @@ struct RunOptions {
   std::string server;  // score-server base address
 };
 
-class ScoreService;
+class Backend;
 class Autoplay;
 
 class GameRunner {
@@ -51,6 +52,14 @@ class GameRunner {
   // The bot, when the run is played by it.
   const Autoplay* bot() const { return bot_.get(); }
   const std::string& failure() const { return failure_; }
+  // Real time the bot has spent looking and deciding, over all frames.
+  double botSeconds() const { return botSeconds_; }
+  // Where Start's time went, in order: (step, milliseconds).
+  struct StartupStep {
+    const char* name;
+    double ms;
+  };
+  const std::vector<StartupStep>& startupSteps() const { return startupSteps_; }
 
  private:
   void TraceStatus();
@@ -60,7 +69,9 @@ class GameRunner {
   int lastStatus_ = -1;
   double nextHashTime_ = 1.0;
   std::string failure_;
-  std::unique_ptr<ScoreService> embedded_;  // the local score service, when no server is named
+  double botSeconds_ = 0;
+  std::vector<StartupStep> startupSteps_;
+  std::unique_ptr<Backend> embedded_;  // the local services, when no server is named
 };
 
 }  // namespace velmora
