@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
+#include <map>
 
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Engine.h"
@@ -201,6 +203,42 @@ TEST_F(PagesTest, FromTheMenuTheTotalsShowAndTheRankingsArriveAfterThePost) {
   results->ButtonGoHomeClick();
   EXPECT_TRUE(PageMainGame::Instance()->containUIMenu->activeSelf()) << "back on the menu";
   EXPECT_EQ(Modules::statusGame, StatusGame::menu);
+}
+
+TEST_F(PagesTest, EachTabShowsItsOwnTableAlone) {
+  EndRun(10, 1, 0);
+  PageAchievement* results = Results();
+  ASSERT_TRUE(results && Modules::containAchievement->activeSelf());
+  // The tab buttons as the page has them, by the method they call.
+  std::map<std::string, GameObject*> tabs;
+  std::vector<Button*> buttons;
+  Modules::containAchievement->GetComponentsInChildren<Button>(buttons, true);
+  for (Button* b : buttons)
+    for (const UICall& c : b->onClick)
+      if (c.method.rfind("ButtonTop", 0) == 0) tabs[c.method] = b->gameObject();
+  ASSERT_EQ(tabs.size(), 4u);
+  struct {
+    const char* method;
+    Ref<GameObject> PageAchievement::*table;
+  } order[] = {{"ButtonTopWorldClick", &PageAchievement::parentListWorld},
+               {"ButtonTopFacebookClick", &PageAchievement::parentListFriend},
+               {"ButtonTopWorldClick", &PageAchievement::parentListWorld},
+               {"ButtonTopCountryClick", &PageAchievement::parentListCountry},
+               {"ButtonTopMultiplayerClick", &PageAchievement::parentListMultiplayer},
+               {"ButtonTopWorldClick", &PageAchievement::parentListWorld},
+               {"ButtonTopMultiplayerClick", &PageAchievement::parentListMultiplayer}};
+  for (const auto& step : order) {
+    SCOPED_TRACE(step.method);
+    tabs[step.method]->SendMessage("OnPointerClick");
+    Frames(1);
+    for (auto table : {&PageAchievement::parentListFriend, &PageAchievement::parentListCountry,
+                       &PageAchievement::parentListWorld, &PageAchievement::parentListMultiplayer}) {
+      GameObject* g = (results->*table).Get();
+      ASSERT_TRUE(g);
+      EXPECT_EQ(g->activeSelf(), table == step.table) << g->name();
+    }
+  }
+  results->ButtonGoHomeClick();
 }
 
 TEST_F(PagesTest, ALaterVisitFetchesTheTablesOnlyAfterItsOwnPost) {
