@@ -175,6 +175,7 @@ void RegisterGameTypes() {
   TypeRegistry::Register<RotateParticleSpeed>("RotateParticleSpeed");
   TypeRegistry::Register<AutoScaleUILabel>("AutoScaleUILabel");
   TypeRegistry::Register<ShadowFixed>("ShadowFixed");
+  TypeRegistry::Register<FitLabelWidth>("FitLabelWidth");
   TypeRegistry::Register<DebugController>("DebugController");
   TypeRegistry::Register<CurvedController>("CurvedController");
   TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");
