@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Utf8Sequence.h"
+
 namespace velmora {
 
 bool ReadContentFile(const std::filesystem::path& file, std::string& text, std::string& error) {
@@ -43,9 +45,30 @@ bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pai
   return true;
 }
 
-size_t ContentLineOf(const std::string& text, size_t byte) {
-  return 1 + size_t(std::count(text.begin(), text.begin() + long(std::min(byte, text.size())), '\n'));
+std::string ContentJsonFault(const std::string& text, const nlohmann::json::parse_error& e) {
+  // e.byte counts the bytes read, the faulty one included.
+  const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+  const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t from = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
+  const size_t line = 1 + size_t(std::count(text.begin(), text.begin() + long(from), '\n'));
+  size_t column = 1;
+  for (size_t i = from; i < at;) {
+    const size_t length = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(text.data()) + i, at - i);
+    i += length == 0 ? 1 : length;
+    ++column;
+  }
+  // what() is "[json.exception.parse_error.101] parse error at line 1,
+  // column 2: REASON"; the tag and the library's own byte count go.
+  std::string reason = e.what();
+  if (size_t tag = reason.find("] "); tag != std::string::npos) reason.erase(0, tag + 2);
+  if (reason.rfind("parse error", 0) == 0) {
+    if (size_t colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
+         EscapeForMessage(reason) + ")";
 }
+
+std::string ContentQuoted(std::string_view text) { return "\"" + EscapeForMessage(text, true) + "\""; }
 
 bool ParseHexColor(std::string_view s, Color& out) {
   auto hex = [](char c) -> int {

@@ -440,7 +440,7 @@ TEST_F(EngineTest, BrokenContentNamesTheFileAndThePlace) {
                        {"name": "B", "components": [{"type": "Quiet"}]}],
            "extra": 1})",
        "/extra: unknown key"},
-      {"{\"objects\": [\n{\"name\": \"A\",}\n]}", "scene.json: line 2: not valid JSON"},
+      {"{\"objects\": [\n{\"name\": \"A\",}\n]}", "scene.json: line 2, column 14: not valid JSON (syntax error"},
   };
   for (const Case& c : cases) {
     std::string err;

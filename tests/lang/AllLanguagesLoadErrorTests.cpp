@@ -118,6 +118,13 @@ TEST_F(AllLanguagesLoadErrorTest, EachFaultIsReportedWithTheFileAndTheKeyAndLose
        {"VN.json", "\"menuOn\"", "more than once"}},
       {"missing file", [](T& t) { fs::remove(t.dir_ / "EN.json"); },
        {"EN.json", "missing"}},
+      // What a file holds is quoted escaped, never echoed raw.
+      {"key with a control character",
+       [](T& t) { t.EditText("RU", [](std::string& s) { s.insert(1, "\n  \"menu\\u0007On\": \"x\","); }); },
+       {"RU.json", "unknown key \"menu\\x07On\""}},
+      {"bytes that are not UTF-8",
+       [](T& t) { t.EditText("DE", [](std::string& s) { s.insert(1, "\n  \"menu\xFF\x01\": \"x\","); }); },
+       {"DE.json", "line 2, column 8: not valid JSON", "\\xFF"}},
   };
 
   for (const BrokenCase& c : cases) {
@@ -130,6 +137,8 @@ TEST_F(AllLanguagesLoadErrorTest, EachFaultIsReportedWithTheFileAndTheKeyAndLose
     for (const std::string& part : c.expected) {
       EXPECT_NE(std::string::npos, error.find(part)) << "message: " << error;
     }
+    EXPECT_EQ(0u, error.find("content error: ")) << "message: " << error;
+    for (unsigned char b : error) EXPECT_TRUE(b >= 0x20 && b != 0x7F && b != 0xFF) << "message: " << error;
     // The table loaded before the failed attempt is still whole.
     EXPECT_EQ("PLAY", AllLanguages::menuPlay[0]);
     EXPECT_EQ("Вкл", AllLanguages::menuOn[1]);
