@@ -45,9 +45,21 @@ bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pai
   return true;
 }
 
-std::string ContentJsonFault(const std::string& text, const nlohmann::json::parse_error& e) {
-  // e.byte counts the bytes read, the faulty one included.
-  const size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+std::string ContentJsonFault(const std::string& text, const nlohmann::json::exception& e) {
+  std::string reason = e.what();
+  size_t at = 0;
+  if (const auto* syntax = dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
+    // byte counts the bytes read, the faulty one included.
+    at = std::min(syntax->byte > 0 ? syntax->byte - 1 : 0, text.size());
+  } else {
+    // "number overflow parsing '1e400'": the parser reads in order, so the
+    // first appearance of the literal is the one that overflowed.
+    const size_t open = reason.find('\'');
+    const size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
+    const size_t found =
+        close == std::string::npos ? std::string::npos : text.find(reason.substr(open + 1, close - open - 1));
+    at = found == std::string::npos ? 0 : found;
+  }
   const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
   const size_t from = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
   const size_t line = 1 + size_t(std::count(text.begin(), text.begin() + long(from), '\n'));
@@ -59,7 +71,6 @@ std::string ContentJsonFault(const std::string& text, const nlohmann::json::pars
   }
   // what() is "[json.exception.parse_error.101] parse error at line 1,
   // column 2: REASON"; the tag and the library's own byte count go.
-  std::string reason = e.what();
   if (size_t tag = reason.find("] "); tag != std::string::npos) reason.erase(0, tag + 2);
   if (reason.rfind("parse error", 0) == 0) {
     if (size_t colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);

@@ -27,8 +27,10 @@ bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pai
 // Where a JSON text stops being valid and why, as content errors say it:
 // "line L, column C: not valid JSON (reason)". Lines and columns count from
 // 1, columns in characters; bytes of the file that the reason quotes are
-// escaped, never echoed raw.
-std::string ContentJsonFault(const std::string& text, const nlohmann::json::parse_error& e);
+// escaped, never echoed raw. Besides syntax errors this covers a number too
+// large for a double (the library's out_of_range), placed at the first
+// appearance of its literal.
+std::string ContentJsonFault(const std::string& text, const nlohmann::json::exception& e);
 
 // The JSON of a text, or false with "content error: LABEL: line L, column C:
 // not valid JSON (...)". Every content loader parses through this, so every
@@ -37,7 +39,7 @@ template <class Json>
 bool ParseContentJson(const std::string& label, const std::string& text, Json& out, std::string& error) {
   try {
     out = Json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     error = "content error: " + label + ": " + ContentJsonFault(text, e);
     return false;
   }

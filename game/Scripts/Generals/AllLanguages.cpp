@@ -217,7 +217,7 @@ bool ParseLanguageText(const std::string& label, const std::string& text, Json& 
   };
   try {
     file = Json::parse(text, noteKeys);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     error = where + ContentJsonFault(text, e);
     return false;
   }
