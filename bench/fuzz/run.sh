@@ -8,17 +8,20 @@
 # caused it under build/fuzz/artifacts/. The exit status is 1 when any target
 # found one.
 #
-# Usage: bench/fuzz/run.sh [--seconds S] [--runs N] [--jobs J] [--no-build] [TARGET...]
+# Usage: bench/fuzz/run.sh [--seconds S] [--runs N] [--jobs J] [--workers W] [--no-build] [TARGET...]
 #   --seconds S  time per target (default 30)
 #   --runs N     stop a target after N executions instead (no time limit
 #                unless --seconds is given too); the goal is 10000000 each
 #   --jobs J     targets run at once (default 2)
+#   --workers W  processes per target, sharing its corpus, each given an
+#                equal share of --runs; the executions printed are their sum
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=""
 runs=""
 jobs=2
+workers=1
 build=1
 targets=()
 while [ $# -gt 0 ]; do
@@ -26,8 +29,9 @@ while [ $# -gt 0 ]; do
     --seconds) seconds="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
+    --workers) workers="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -67,16 +71,19 @@ run_one() {
   local args=(-print_final_stats=1 -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=2048
               -artifact_prefix="build/fuzz/artifacts/$t-")
   [ -n "$seconds" ] && args+=(-max_total_time="$seconds")
-  [ -n "$runs" ] && args+=(-runs="$runs")
+  [ -n "$runs" ] && args+=(-runs="$(( (runs + workers - 1) / workers ))")
   local d
   d="$(dict "$t")"
   [ -n "$d" ] && args+=("$d")
-  # New inputs go to the work corpus; the seeds in the repository stay as they are.
-  if "build/fuzz/fuzz/$t" "${args[@]}" "$work" "fuzz/corpus/$t" >"$out/$t.log" 2>&1; then
-    echo 0 >"$out/$t.status"
-  else
-    echo 1 >"$out/$t.status"
-  fi
+  local w
+  rm -f "$out/$t".*.log
+  echo 0 >"$out/$t.status"
+  for ((w = 0; w < workers; w++)); do
+    # New inputs go to the work corpus; the seeds in the repository stay as they are.
+    ( "build/fuzz/fuzz/$t" "${args[@]}" -seed="$((w + 1))" "$work" "fuzz/corpus/$t" >"$out/$t.$w.log" 2>&1 ||
+        echo 1 >"$out/$t.status" ) &
+  done
+  wait
 }
 
 running=0
@@ -94,13 +101,15 @@ wait
 
 failed=0
 for t in "${targets[@]}"; do
-  executions=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$out/$t.log" | tail -1)
+  executions=$(cat "$out/$t".*.log | sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' |
+               awk '{ s += $1 } END { print s + 0 }')
   crashes=0
   if [ "$(cat "$out/$t.status" 2>/dev/null || echo 1)" != 0 ]; then
-    crashes=1
+    crashes=$(cat "$out/$t".*.log | grep -c "Test unit written" || true)
+    [ "$crashes" -gt 0 ] || crashes=1
     failed=1
-    echo "fuzz: $t failed; see $out/$t.log" >&2
-    grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error|artifact_prefix|Test unit written)" "$out/$t.log" | head -5 >&2 || true
+    echo "fuzz: $t failed; see $out/$t.*.log" >&2
+    cat "$out/$t".*.log | grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error|Test unit written)" | head -5 >&2 || true
   fi
   echo "{\"metric\":\"fuzz.$t.executions\",\"value\":${executions:-0},\"unit\":\"runs\"}"
   echo "{\"metric\":\"fuzz.$t.crashes\",\"value\":$crashes,\"unit\":\"crashes\"}"
