@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (p.empty() || p.rgba.size() != size_t(p.width) * size_t(p.height) * 4) std::abort();
   // The avatar's corner, as the rankings cut it.
-  const Picture corner = Crop(p, 0, p.height - std::min(p.height, 128), std::min(p.width, 128), std::min(p.height, 128));
+  const Picture corner =
+      Crop(p, 0, p.height - std::min(p.height, 128), std::min(p.width, 128), std::min(p.height, 128));
   if (corner.rgba.size() != size_t(corner.width) * size_t(corner.height) * 4) std::abort();
   std::vector<uint8_t> jpeg;
   if (!EncodeJpeg(corner, 1 + int(size % 100), jpeg, error)) std::abort();

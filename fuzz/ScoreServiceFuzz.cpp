@@ -20,8 +20,9 @@ using namespace velmora;
 
 namespace {
 
-constexpr const char* kPaths[] = {"/PostScoreVelmora.php",  "/GetScoreVelmora.php", "/GetScoreCountryVelmora.php",
-                                  "/GetDataMultiplayerVelmora.php", "/GetMissions.php", "/GetChallenge.php"};
+constexpr const char* kPaths[] = {
+    "/PostScoreVelmora.php",          "/GetScoreVelmora.php", "/GetScoreCountryVelmora.php",
+    "/GetDataMultiplayerVelmora.php", "/GetMissions.php",     "/GetChallenge.php"};
 
 struct Service {
   std::filesystem::path dir;

@@ -68,9 +68,12 @@ int main(int argc, char** argv) {
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     double v = std::atof(argv[i + 1]);
-    if (a == "--seconds") seconds = v;
-    else if (a == "--rate") rate = v;
-    else if (a == "--warmup") warmup = v;
+    if (a == "--seconds")
+      seconds = v;
+    else if (a == "--rate")
+      rate = v;
+    else if (a == "--warmup")
+      warmup = v;
   }
   const int port = 18500 + int(::getpid() % 1000);
   const auto dir = std::filesystem::temp_directory_path() / ("velmora-soak-" + std::to_string(::getpid()));
@@ -111,8 +114,8 @@ int main(int argc, char** argv) {
       std::mt19937 random(unsigned(s) * 7919u + 1u);
       const auto start = Clock::now();
       for (long n = 0; !stop; ++n) {
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                                  std::chrono::duration<double>(double(n) / perSender)));
+        std::this_thread::sleep_until(
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(n) / perSender)));
         const int device = int(random() % kDevices);
         const int kind = int(random() % 4);
         char id[40];
@@ -121,9 +124,15 @@ int main(int argc, char** argv) {
         std::string path;
         if (kind < 2) {
           path = "/PostScoreVelmora.php";
-          form = {{"table", "useVelmora"}, {"idUser", id}, {"name", "Player " + std::to_string(device)},
-                  {"avatar", "Null"}, {"country", device % 3 ? "PT" : "VN"},
-                  {"score", std::to_string(random() % 100000)}, {"win", "0"}, {"lose", "0"}, {"fail", "0"}};
+          form = {{"table", "useVelmora"},
+                  {"idUser", id},
+                  {"name", "Player " + std::to_string(device)},
+                  {"avatar", "Null"},
+                  {"country", device % 3 ? "PT" : "VN"},
+                  {"score", std::to_string(random() % 100000)},
+                  {"win", "0"},
+                  {"lose", "0"},
+                  {"fail", "0"}};
         } else if (kind == 2) {
           path = "/GetScoreVelmora.php";
           form = {{"table", "useVelmora"}, {"limit", "30"}};
@@ -147,7 +156,8 @@ int main(int argc, char** argv) {
   double firstP99 = -1, lastP99 = 0, maxP99 = 0;
   const auto begin = Clock::now();
   for (double t = 10; t <= seconds + 1e-9; t += 10) {
-    std::this_thread::sleep_until(begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t)));
+    std::this_thread::sleep_until(begin +
+                                  std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t)));
     std::vector<double> lat;
     long windowErrors = 0;
     {

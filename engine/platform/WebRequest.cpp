@@ -38,7 +38,8 @@ class WebWorker {
       if (deterministic) {
         const bool local = !localBase.empty() && r->url_.compare(0, localBase.size(), localBase) == 0;
         const double wait = local ? double(timeoutSeconds.load()) + 1 : otherSeconds;
-        waiting_[r->id_] = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+        waiting_[r->id_] =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
       }
       pending_.push_back(std::move(r));
       ++inFlight_;

@@ -193,13 +193,12 @@ TEST_F(RunnerTest, ABrokenBuildListNamesTheLineAndColumn) {
   fs::create_directories(dir / "content");
   fs::create_directory_symlink(fs::path(VELMORA_CONTENT_DIR) / "lang", dir / "content" / "lang");
   std::ofstream(dir / "content" / "build.json") << "{\n  \"layers\": [\"Default\",]\n}\n";
-  Result r = RunGame("--headless --content-dir " + (dir / "content").string() + " --data-dir " +
-                         (dir / "d").string(),
-                     true);
+  Result r =
+      RunGame("--headless --content-dir " + (dir / "content").string() + " --data-dir " + (dir / "d").string(), true);
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.out.find("content error: " + (dir / "content" / "build.json").string() +
-                       ": line 2, column 24: not valid JSON"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("content error: " + (dir / "content" / "build.json").string() + ": line 2, column 24: not valid JSON"),
+      std::string::npos)
       << r.out;
 }
 

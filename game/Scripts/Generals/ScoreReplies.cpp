@@ -1,7 +1,6 @@
 // The reading of the score server's replies, apart from the requests so that
 // it links, and is fuzzed, on its own.
 #include "game/Scripts/Generals/ScoreProtocol.h"
-
 #include "game/Scripts/Generals/SplitFields.h"
 
 namespace velmora {
