@@ -169,21 +169,23 @@ TEST_F(RunnerTest, BadFlagsAndScriptsFailClearly) {
 
 // A headless game pointed at a server that never answers, or answers only
 // after 25 s, goes on in normal wall time: such a reply is waited for a
-// bounded second per request, then lands when it lands.
+// bounded second per request, then lands when it lands. Normal is the same
+// run against a server that refuses at once.
 TEST_F(RunnerTest, ASlowServerDoesNotStopTheGameClock) {
+  auto play = [&](const std::string& url) {
+    fs::remove_all(dir / "d");
+    auto t0 = std::chrono::steady_clock::now();
+    Result r = RunGame("--headless --autoplay --seconds 120 --server " + url + " --data-dir " + (dir / "d").string());
+    EXPECT_EQ(r.code, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  const double offline = play("http://127.0.0.1:9/");
   for (double answerAfter : {-1.0, 25.0}) {
     SCOPED_TRACE(answerAfter);
     SlowServer server(answerAfter);
-    fs::remove_all(dir / "d");
-    auto t0 = std::chrono::steady_clock::now();
-    Result r = RunGame("--headless --autoplay --seconds 120 --server " + server.Url() + " --data-dir " +
-                       (dir / "d").string() + " --trace " + (dir / "t.jsonl").string());
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_EQ(r.code, 0);
+    const double took = play(server.Url());
     EXPECT_GE(server.accepted(), 2) << "the game asked the server";
-    // Offline, this run takes about a second; each unanswered request may
-    // add one more.
-    EXPECT_LT(took, 10 + server.accepted()) << "took " << took << " s";
+    EXPECT_LT(took, offline + server.accepted() * 1.0 + 5) << "took " << took << " s, offline " << offline << " s";
   }
 }
 
