@@ -46,6 +46,10 @@ if [ ${#targets[@]} -eq 0 ]; then
   for d in fuzz/corpus/*/; do targets+=("$(basename "$d")"); done
 fi
 
+# A smaller quarantine than AddressSanitizer's 256 MB keeps several targets
+# at once within an ordinary machine's memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=32}"
+
 out=build/fuzz/runs
 mkdir -p "$out" build/fuzz/artifacts
 
@@ -105,11 +109,16 @@ for t in "${targets[@]}"; do
                awk '{ s += $1 } END { print s + 0 }')
   crashes=0
   if [ "$(cat "$out/$t.status" 2>/dev/null || echo 1)" != 0 ]; then
-    crashes=$(cat "$out/$t".*.log | grep -c "Test unit written" || true)
-    [ "$crashes" -gt 0 ] || crashes=1
     failed=1
-    echo "fuzz: $t failed; see $out/$t.*.log" >&2
-    cat "$out/$t".*.log | grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error|Test unit written)" | head -5 >&2 || true
+    crashes=$(cat "$out/$t".*.log | grep -c "Test unit written" || true)
+    if [ "$crashes" -gt 0 ]; then
+      echo "fuzz: $t found $crashes; see $out/$t.*.log" >&2
+      cat "$out/$t".*.log | grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error|Test unit written)" | head -5 >&2 || true
+    else
+      # Stopped from outside (the machine ran out of memory, say): no
+      # finding, but not a whole run either.
+      echo "fuzz: $t was stopped without a finding; see $out/$t.*.log" >&2
+    fi
   fi
   echo "{\"metric\":\"fuzz.$t.executions\",\"value\":${executions:-0},\"unit\":\"runs\"}"
   echo "{\"metric\":\"fuzz.$t.crashes\",\"value\":$crashes,\"unit\":\"crashes\"}"
