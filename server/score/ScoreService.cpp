@@ -277,7 +277,7 @@ struct ScoreService::Impl {
   }
 
   void Routes(HttpRoutes& s) {
-    auto post = [&s, this](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
+    auto post = [&s](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
       s.Add("POST", ServiceMetrics::PathOf(e), std::move(f));
     };
     post(Endpoint::postScore, [this](const HttpRequest& q, HttpResponse& r) { PostScore(q, r); });
