@@ -20,6 +20,10 @@ struct HttpRequest {
   std::string remoteAddr;  // the client's address, without the port
   // Query and url-encoded form fields, decoded, every occurrence kept.
   HttpFields params;
+  // Why the form could not be read (a bad escape, a multipart or other body
+  // that is not a url-encoded form); empty when it was. A service that reads
+  // params refuses the request with this reason.
+  std::string formError;
   HttpFields headers;  // names in lower case
   std::string body;
 

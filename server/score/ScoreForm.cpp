@@ -203,11 +203,26 @@ bool ScoreForm::CleanCountry(std::string_view country, std::string& out, std::st
   return true;
 }
 
+// Rows that another program wrote may hold anything: bytes that are not
+// UTF-8 become U+FFFD in a name and are percent-encoded in a link, so that a
+// reply is always UTF-8 text, as its content type says.
 std::string ScoreForm::ReplyName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == ';') c = ' ';
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    std::uint32_t cp = 0;
+    std::size_t n = Utf8Length(name, i, cp);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    if (Breaks(cp)) {
+      out += ' ';
+    } else {
+      out.append(name.substr(i, n));
+    }
+    i += n;
   }
   return out;
 }
@@ -215,12 +230,16 @@ std::string ScoreForm::ReplyName(std::string_view name) {
 std::string ScoreForm::ReplyAvatar(std::string_view avatar) {
   if (avatar.empty()) return "Null";
   std::string out;
-  for (char ch : avatar) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F || c == ';') {
+  for (std::size_t i = 0; i < avatar.size();) {
+    auto c = static_cast<unsigned char>(avatar[i]);
+    std::uint32_t cp = 0;
+    std::size_t n = Utf8Length(avatar, i, cp);
+    if (n == 0 || c < 0x20 || c == 0x7F || c == ';') {
       PercentEncode(c, out);
+      ++i;
     } else {
-      out += ch;
+      out.append(avatar.substr(i, n));
+      i += n;
     }
   }
   return out;

@@ -82,6 +82,10 @@ struct ScoreService::Impl {
 
   // A field given twice is refused: which one counts would be a guess.
   bool ReadFields(const HttpRequest& req, Fields& fields, std::string& error) {
+    if (!req.formError.empty()) {
+      error = req.formError;
+      return false;
+    }
     for (const auto& [key, value] : req.params) {
       if (!fields.emplace(key, value).second) {
         error = "field " + key.substr(0, 32) + " is given more than once";
