@@ -61,15 +61,23 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   int port = 0;
   // The address is checked before any store is opened or made.
   if (!HttpServer::ParseListen(config.listen, host, port, error)) return false;
-  if (!impl->score.Open(config.db, config.score, error)) return false;
+  ScoreServiceConfig score = config.score;
+  Impl* self = impl.get();
+  score.moreMetrics = [self] { return self->http.MetricsText(); };
+  if (!impl->score.Open(config.db, score, error)) return false;
 
   HttpRoutes routes;
   impl->score.AddRoutes(routes);
   HttpServerConfig http;
   http.listen = config.listen;
   http.threads = config.threads;
+  http.ioThreads = config.ioThreads;
   http.keepAliveRequests = config.keepAliveRequests;
-  Impl* self = impl.get();
+  http.maxConnections = config.maxConnections;
+  http.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+  http.headSeconds = config.headSeconds;
+  http.bodySeconds = config.bodySeconds;
+  http.idleSeconds = config.idleSeconds;
   http.finished = [self](const HttpRequest& q, const HttpResponse& r, double seconds) {
     self->Finished(q, r, seconds);
   };

@@ -315,7 +315,9 @@ struct ScoreService::Impl {
     });
     s.Add("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
       r.status = 200;
-      r.SetContent(metrics.Render(StoreMetrics()), "text/plain; version=0.0.4");
+      std::string more = StoreMetrics();
+      if (config.moreMetrics) more += config.moreMetrics();
+      r.SetContent(metrics.Render(more), "text/plain; version=0.0.4");
     });
   }
 };

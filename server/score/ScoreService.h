@@ -26,6 +26,8 @@ struct ScoreServiceConfig {
   // Unix time in seconds, which picks the day's mission and challenge; the
   // system clock when empty.
   std::function<std::int64_t()> clock;
+  // More Prometheus text for /metrics (the HTTP layer's counters).
+  std::function<std::string()> moreMetrics;
 };
 
 class ScoreService {
