@@ -2,7 +2,10 @@
 # Load run of the score service: 1,000,000 seeded players in 50 countries,
 # wrk sending score posts and country top-30 requests at 64 and 256
 # connections, and redis-benchmark's ZADD and ZREVRANGE 0 29 on the same
-# machine in the same run as the in-memory baseline. Prints one JSON object
+# machine in the same run as the in-memory baseline; then /healthz and the
+# country top-30 under 1,000 slow clients (a request head one byte every 3 s)
+# and 10,000 idle ones, the CPU time each request cost, and a SIGTERM under
+# that load with posts under way. Prints one JSON object
 # per line: {"metric": ..., "value": ..., "unit": ...}. Everything talks to
 # 127.0.0.1 only; every load step is bounded in time.
 #
@@ -18,6 +21,8 @@ DURATION=${DURATION:-15}
 PORT=${PORT:-18431}
 REDIS_PORT=${REDIS_PORT:-18432}
 THREADS=${THREADS:-320}
+SLOW=${SLOW:-1000}
+IDLE=${IDLE:-10000}
 WORK=$(mktemp -d /tmp/velmora-bench-XXXXXX)
 
 log() { echo "run.sh: $*" >&2; }
@@ -35,7 +40,9 @@ fi
 
 log "building in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF >&2
-cmake --build "$BUILD" --target velmora-server velmora_score_seed >&2
+cmake --build "$BUILD" --target velmora-server velmora_score_seed velmora_conn_flood >&2
+FLOOD="$BUILD/bench/server/velmora_conn_flood"
+ulimit -n "$(ulimit -Hn)"
 
 SERVER_PID=""
 REDIS_PID=""
@@ -50,7 +57,8 @@ log "seeding $PLAYERS players in $COUNTRIES countries"
 "$BUILD/bench/server/velmora_score_seed" "$WORK/scores.db" "$PLAYERS" "$COUNTRIES"
 
 "$BUILD/apps/velmora-server/velmora-server" --listen "127.0.0.1:$PORT" --db "sqlite:$WORK/scores.db" \
-  --no-rate-limit --quiet --threads "$THREADS" --keep-alive 1000000 2>"$WORK/server.log" &
+  --no-rate-limit --quiet --threads "$THREADS" --keep-alive 1000000 \
+  --max-connections-per-address 1024 2>"$WORK/server.log" &
 SERVER_PID=$!
 # The service loads every player before it listens.
 START=$(date +%s%N)
@@ -62,14 +70,19 @@ LOAD_MS=$(( ($(date +%s%N) - START) / 1000000 ))
 LOADED_RSS_KB=$(awk '/^VmRSS/ {print $2}' "/proc/$SERVER_PID/status")
 curl -sf "http://127.0.0.1:$PORT/healthz" >/dev/null || { log "server did not start"; cat "$WORK/server.log" >&2; exit 1; }
 
-# name connections post-share
+# User plus system CPU time of the server so far, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$SERVER_PID/stat"; }
+
+# name connections post-share [get-path]
 run_wrk() {
-  local name=$1 conns=$2 share=$3
-  log "wrk $name: $conns connections, post share $share, ${DURATION}s"
-  POST_SHARE=$share PLAYERS=$PLAYERS COUNTRIES=$COUNTRIES \
+  local name=$1 conns=$2 share=$3 get=${4:-}
+  log "wrk $name: $conns connections, post share $share${get:+, GET $get}, ${DURATION}s"
+  local before; before=$(cpu_ticks)
+  GET_PATH=$get POST_SHARE=$share PLAYERS=$PLAYERS COUNTRIES=$COUNTRIES \
     timeout $((DURATION + 30)) wrk -t4 -c"$conns" -d"${DURATION}s" --timeout 5s \
     -s "$ROOT/bench/server/mix.lua" "http://127.0.0.1:$PORT/" > "$WORK/wrk-$name.txt"
   grep '^{' "$WORK/wrk-$name.txt" | tail -1 > "$WORK/wrk-$name.json"
+  echo $(( $(cpu_ticks) - before )) > "$WORK/cpu-$name.txt"
 }
 run_wrk mix64 64 0.5
 run_wrk mix256 256 0.5
@@ -77,6 +90,17 @@ run_wrk country256 256 0
 run_wrk post256 256 1
 run_wrk country64 64 0
 run_wrk post64 64 1
+
+# The same reads while slow and idle clients hold connections open.
+log "flood: $SLOW slow and $IDLE idle connections"
+"$FLOOD" "$PORT" "$SLOW" "$IDLE" $((2 * DURATION + 15)) 2>"$WORK/flood.log" &
+FLOOD_PID=$!
+sleep 5
+FLOOD_HELD=$(curl -sf "http://127.0.0.1:$PORT/metrics" | awk '/^velmora_http_connections / {print $2}')
+run_wrk floodhealthz 64 0 /healthz
+run_wrk floodcountry 64 0
+wait "$FLOOD_PID" || true
+grep flood-done "$WORK/flood.log" | tail -1 > "$WORK/flood.json"
 
 PEAK_RSS_KB=$(awk '/^VmHWM/ {print $2}' "/proc/$SERVER_PID/status")
 UNFOLDED=$(curl -sf "http://127.0.0.1:$PORT/metrics" | awk '/^velmora_store_unfolded_posts / {print $2}')
@@ -98,10 +122,33 @@ for conns in 64 256; do
 done
 ZCARD=$(redis-cli -p "$REDIS_PORT" zcard scores)
 
-python3 - "$WORK" "$ZCARD" "$LOAD_MS" "$LOADED_RSS_KB" "$PEAK_RSS_KB" "${UNFOLDED:-0}" <<'PY'
-import csv, json, sys
+# SIGTERM under the flood, with posts under way: the time to exit, and every
+# post answered "Done" must be in the file afterwards.
+log "SIGTERM under the flood"
+"$FLOOD" "$PORT" "$SLOW" "$IDLE" 12 8 >"$WORK/term-done.txt" 2>"$WORK/term-flood.log" &
+TERM_FLOOD_PID=$!
+sleep 5
+TERM_START=$(date +%s%N)
+kill -TERM "$SERVER_PID"
+wait "$SERVER_PID" || true
+TERM_MS=$(( ($(date +%s%N) - TERM_START) / 1000000 ))
+SERVER_PID=""
+wait "$TERM_FLOOD_PID" || true
+TERM_LOST=$(python3 - "$WORK/scores.db" "$WORK/term-done.txt" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+kept = {row[0] for row in db.execute("SELECT id_user FROM players WHERE id_user LIKE 'flood-%'")}
+done = [line.strip() for line in open(sys.argv[2]) if line.strip()]
+print(sum(1 for i in done if i not in kept), len(done))
+PY
+)
+
+python3 - "$WORK" "$ZCARD" "$LOAD_MS" "$LOADED_RSS_KB" "$PEAK_RSS_KB" "${UNFOLDED:-0}" \
+  "${FLOOD_HELD:-0}" "$TERM_MS" $TERM_LOST "$(getconf CLK_TCK)" <<'PY'
+import csv, json, os, sys
 work, zcard = sys.argv[1], int(sys.argv[2])
 load_ms, loaded_kb, peak_kb, unfolded = (float(v) for v in sys.argv[3:7])
+flood_held, term_ms, term_lost, term_done, clk_tck = (float(v) for v in sys.argv[7:12])
 def out(metric, value, unit):
     print(json.dumps({"metric": metric, "value": round(value, 3), "unit": unit}))
 def wrk(name):
@@ -120,6 +167,23 @@ for name, label in [("mix64", "mix_64"), ("mix256", "mix_256"), ("country64", "c
     out(f"server_{label}_p50", p50, "ms")
     out(f"server_{label}_p99", p99, "ms")
     out(f"server_{label}_errors", errors + non2xx, "requests")
+for name in ("mix64", "mix256", "country64", "country256", "post64", "post256",
+             "floodhealthz", "floodcountry"):
+    d = json.load(open(f"{work}/wrk-{name}.json"))
+    ticks = float(open(f"{work}/cpu-{name}.txt").read())
+    out(f"server_{name}_cpu_per_request", ticks / clk_tck * 1e6 / max(d["requests"], 1), "us")
+for name, label in [("floodhealthz", "healthz"), ("floodcountry", "country_top30")]:
+    rps, p50, p99, errors, non2xx = wrk(name)
+    out(f"server_flood_{label}_64_rps", rps, "requests/s")
+    out(f"server_flood_{label}_64_p99", p99, "ms")
+    out(f"server_flood_{label}_64_errors", errors + non2xx, "requests")
+flood = json.load(open(f"{work}/flood.json"))
+out("server_flood_connections_open", flood_held, "connections")
+out("server_flood_client_held_mean", flood["mean_held"], "connections")
+out("server_flood_reconnects", flood["reconnects"], "connections")
+out("server_sigterm_under_flood_exit", term_ms, "ms")
+out("server_sigterm_posts_done", term_done, "posts")
+out("server_sigterm_posts_done_lost", term_lost, "posts")
 out("server_start_to_healthy", load_ms, "ms")
 out("server_rss_loaded", loaded_kb / 1024, "MiB")
 out("server_rss_peak", peak_kb / 1024, "MiB")

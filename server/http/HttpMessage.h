@@ -51,16 +51,24 @@ using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 // several at once, so they must be safe to call concurrently.
 class HttpRoutes {
  public:
-  void Add(std::string method, std::string path, HttpHandler handler);
-  const HttpHandler* Find(std::string_view method, std::string_view path) const;
-  bool HasPath(std::string_view path) const;
-
- private:
   struct Route {
     std::string method;
     std::string path;
     HttpHandler handler;
+    bool quick = false;
   };
+
+  // The handler runs on a worker thread, where it may wait (for a commit, a
+  // password hash, another server).
+  void Add(std::string method, std::string path, HttpHandler handler);
+  // The handler never waits (it reads memory under a short lock), so it runs
+  // on the thread that read the request and saves two thread hand-overs.
+  void AddQuick(std::string method, std::string path, HttpHandler handler);
+  const HttpHandler* Find(std::string_view method, std::string_view path) const;
+  const Route* FindRoute(std::string_view method, std::string_view path) const;
+  bool HasPath(std::string_view path) const;
+
+ private:
   std::vector<Route> routes_;
 };
 

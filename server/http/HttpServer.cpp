@@ -128,7 +128,6 @@ struct ServerCore {
   void Accept();
   void OnAccept(const boost::system::error_code& ec, tcp::socket socket);
   void Release(Connection* connection, const std::string& address);
-  void Route(const HttpRequest& request, HttpResponse& response) const;
   std::vector<std::shared_ptr<Connection>> OpenConnections();
   bool WaitDrained(double seconds);
   void Report(const HttpRequest& request, const HttpResponse& response, double seconds) {
@@ -272,28 +271,45 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     request_.body = std::move(req.body());
     parser_.reset();
-    server_.workers->Submit([self = shared_from_this()] { self->Serve(); });
+    // The path and the form are read here; a quick route also runs here, any
+    // other on a worker.
+    std::string_view target = target_;
+    std::size_t q = target.find('?');
+    route_ = nullptr;
+    pathOk_ = DecodePercent(target.substr(0, q), false, request_.path);
+    if (pathOk_) {
+      ReadForm(q == std::string_view::npos ? std::string_view() : target.substr(q + 1), request_);
+      route_ = server_.routes.FindRoute(request_.method, request_.path);
+    } else {
+      request_.path = std::string(target.substr(0, q));
+    }
+    if (route_ && route_->quick) {
+      Serve();
+      return Write();
+    }
+    server_.workers->Submit([self = shared_from_this()] {
+      self->Serve();
+      net::post(self->stream_.get_executor(), [self] { self->Write(); });
+    });
   }
 
-  // On a worker thread; the connection's other members are left alone until
-  // the reply is handed back to the strand.
+  // On a worker thread, or on the strand for a quick route; the connection's
+  // other members are left alone until the reply is handed back.
   void Serve() {
     Clock::time_point start = Clock::now();
     HttpResponse response;
-    std::string_view target = target_;
-    std::size_t q = target.find('?');
-    if (!DecodePercent(target.substr(0, q), false, request_.path)) {
-      request_.path = std::string(target.substr(0, q));
+    if (!pathOk_) {
       response.status = 400;
       response.contentType.clear();
+    } else if (route_) {
+      route_->handler(request_, response);
     } else {
-      ReadForm(q == std::string_view::npos ? std::string_view() : target.substr(q + 1), request_);
-      server_.Route(request_, response);
+      response.status = server_.routes.HasPath(request_.path) ? 405 : 404;
+      response.contentType.clear();
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     server_.Report(request_, response, seconds);
     response_ = std::move(response);
-    net::post(stream_.get_executor(), [self = shared_from_this()] { self->Write(); });
   }
 
   void Write() {
@@ -352,21 +368,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool keepAlive_ = true;
   unsigned version_ = 11;
   std::string target_;
+  bool pathOk_ = true;
+  const HttpRoutes::Route* route_ = nullptr;
   HttpRequest request_;
   HttpResponse response_;
   http::response<http::string_body> reply_;
   std::array<char, 4096> drain_{};
   std::size_t drained_ = 0;
 };
-
-void ServerCore::Route(const HttpRequest& request, HttpResponse& response) const {
-  if (const HttpHandler* handler = routes.Find(request.method, request.path)) {
-    (*handler)(request, response);
-  } else {
-    response.status = routes.HasPath(request.path) ? 405 : 404;
-    response.contentType.clear();
-  }
-}
 
 bool ServerCore::Listen(std::string& error) {
   boost::system::error_code ec;

@@ -12,6 +12,8 @@
 #include "server/common/RateLimiter.h"
 #include "server/score/ScoreForm.h"
 #include "server/score/ServiceMetrics.h"
+#include "server/common/PgConnection.h"
+#include "server/score/PgScoreStore.h"
 #include "server/score/SqliteScoreStore.h"
 
 namespace velmora {
@@ -37,7 +39,7 @@ enum class ReplyKind { text, ranking };
 bool SqlitePath(const std::string& db, std::string& path, std::string& error) {
   const std::string prefix = "sqlite:";
   if (db.compare(0, prefix.size(), prefix) != 0 || db.size() == prefix.size()) {
-    error = "database must be sqlite:PATH, got \"" + db + "\"";
+    error = "database must be sqlite:PATH or postgres://..., got \"" + db + "\"";
     return false;
   }
   path = db.substr(prefix.size());
@@ -57,7 +59,7 @@ bool SqlitePath(const std::string& db, std::string& path, std::string& error) {
 
 struct ScoreService::Impl {
   ScoreServiceConfig config;
-  std::unique_ptr<SqliteScoreStore> store;
+  std::unique_ptr<ScoreStore> store;
   std::unique_ptr<RateLimiter> addressLimit;
   std::unique_ptr<RateLimiter> deviceLimit;
   ServiceMetrics metrics;
@@ -250,39 +252,17 @@ struct ScoreService::Impl {
     Reply(res, found ? body : "null");
   }
 
-  std::string StoreMetrics() {
-    char buf[1536];
-    std::snprintf(buf, sizeof buf,
-                  "# HELP velmora_store_write_batches_total Transactions of the writer.\n"
-                  "# TYPE velmora_store_write_batches_total counter\n"
-                  "velmora_store_write_batches_total %llu\n"
-                  "# HELP velmora_store_writes_total Writes committed or refused by the store.\n"
-                  "# TYPE velmora_store_writes_total counter\n"
-                  "velmora_store_writes_total %llu\n"
-                  "# HELP velmora_store_log_switches_total Times the writer moved to the other post log file.\n"
-                  "# TYPE velmora_store_log_switches_total counter\n"
-                  "velmora_store_log_switches_total %llu\n"
-                  "# HELP velmora_store_folds_total Copies of the post log into the players table.\n"
-                  "# TYPE velmora_store_folds_total counter\n"
-                  "velmora_store_folds_total %llu\n"
-                  "# HELP velmora_store_fold_failures_total Copies that failed and wait for the next try.\n"
-                  "# TYPE velmora_store_fold_failures_total counter\n"
-                  "velmora_store_fold_failures_total %llu\n"
-                  "# HELP velmora_store_unfolded_posts Posts in the log not yet in the players table.\n"
-                  "# TYPE velmora_store_unfolded_posts gauge\n"
-                  "velmora_store_unfolded_posts %lld\n",
-                  static_cast<unsigned long long>(store->WriteBatches()),
-                  static_cast<unsigned long long>(store->WriteJobs()),
-                  static_cast<unsigned long long>(store->LogSwitches()),
-                  static_cast<unsigned long long>(store->Folds()),
-                  static_cast<unsigned long long>(store->FoldFailures()),
-                  static_cast<long long>(store->UnfoldedPosts()));
-    return buf;
-  }
-
   void Routes(HttpRoutes& s) {
-    auto post = [&s, this](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
-      s.Add("POST", ServiceMetrics::PathOf(e), std::move(f));
+    // Rankings are read from memory and never wait: they run where the
+    // request was read. Posts wait for their commit and goals read the store.
+    auto post = [&s](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
+      bool ranking =
+          e == Endpoint::world || e == Endpoint::country || e == Endpoint::multiplayer;
+      if (ranking) {
+        s.AddQuick("POST", ServiceMetrics::PathOf(e), std::move(f));
+      } else {
+        s.Add("POST", ServiceMetrics::PathOf(e), std::move(f));
+      }
     };
     post(Endpoint::postScore, [this](const HttpRequest& q, HttpResponse& r) { PostScore(q, r); });
     post(Endpoint::world,
@@ -313,9 +293,9 @@ struct ScoreService::Impl {
         Fail(r, ReplyKind::text, 503, "database: " + error);
       }
     });
-    s.Add("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
+    s.AddQuick("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
       r.status = 200;
-      std::string more = StoreMetrics();
+      std::string more = store->MetricsText();
       if (config.moreMetrics) more += config.moreMetrics();
       r.SetContent(metrics.Render(more), "text/plain; version=0.0.4");
     });
@@ -334,9 +314,13 @@ bool ScoreService::Open(const std::string& db, const ScoreServiceConfig& config,
   }
   auto impl = std::make_unique<Impl>();
   impl->config = config;
-  std::string path;
-  if (!SqlitePath(db, path, error)) return false;
-  impl->store = SqliteScoreStore::Open(path, GoalTables::Default(), error);
+  if (IsPostgresUri(db)) {
+    impl->store = PgScoreStore::Open(db, GoalTables::Default(), error);
+  } else {
+    std::string path;
+    if (!SqlitePath(db, path, error)) return false;
+    impl->store = SqliteScoreStore::Open(path, GoalTables::Default(), error);
+  }
   if (!impl->store) return false;
   impl->addressLimit = std::make_unique<RateLimiter>(config.addressRate, config.addressBurst);
   impl->deviceLimit = std::make_unique<RateLimiter>(config.deviceRate, config.deviceBurst);
@@ -377,6 +361,7 @@ bool ScoreService::LoadGoalsFile(const std::string& db, const std::string& path,
     error = path + ": " + error;
     return false;
   }
+  if (IsPostgresUri(db)) return PgScoreStore::ReplaceGoalsAt(db, goals, error);
   std::string dbPath;
   if (!SqlitePath(db, dbPath, error)) return false;
   return SqliteScoreStore::ReplaceGoalsInFile(dbPath, goals, error);

@@ -1,6 +1,6 @@
-// The storage the score service needs, kept behind an interface so that a
-// PostgreSQL back end can sit beside the SQLite one without touching the
-// HTTP layer. Every call is safe from any thread; failures come back as a
+// The storage the score service needs, kept behind an interface: SQLite
+// (SqliteScoreStore, the embedded default) and PostgreSQL (PgScoreStore) sit
+// side by side, and the service does not know which it has. Every call is safe from any thread; failures come back as a
 // false result and an error text, never as an exception.
 #pragma once
 
@@ -59,6 +59,9 @@ class ScoreStore {
 
   // A cheap read that proves the store answers (for the health endpoint).
   virtual bool Ping(std::string& error) = 0;
+
+  // The back end's own counters, in Prometheus text, for /metrics.
+  virtual std::string MetricsText() const = 0;
 };
 
 }  // namespace velmora

@@ -73,6 +73,7 @@ class SqliteScoreStore : public ScoreStore {
                        std::string& error) override;
   bool ReplaceGoals(const GoalTables& goals, std::string& error) override;
   bool Ping(std::string& error) override;
+  std::string MetricsText() const override;
 
   // Inserts both tables after the rows already there; the caller owns the transaction.
   static bool WriteGoals(sqlite3* db, const GoalTables& goals, std::string& error);
