@@ -93,9 +93,17 @@ std::unique_ptr<PgScoreStore> PgScoreStore::Open(const std::string& conninfo,
     return nullptr;
   }
   if (!PgMigrations::Apply(*store->writer_, defaults, error)) return nullptr;
+  // Listening starts before the players are read, so that no change made
+  // in between goes unnoticed.
+  std::unique_ptr<PgConnection> listener = PgConnection::Connect(conninfo, error);
+  if (!listener || !listener->Exec(std::string("LISTEN ") + kChannel, error)) {
+    error = "cannot listen for changes: " + error;
+    return nullptr;
+  }
   if (!store->LoadPlayers(error)) return nullptr;
   store->writerThread_ = std::thread([s = store.get()] { s->WriterLoop(); });
-  store->listenThread_ = std::thread([s = store.get()] { s->ListenLoop(); });
+  store->listenThread_ = std::thread(
+      [s = store.get(), l = listener.release()] { s->ListenLoop(std::unique_ptr<PgConnection>(l)); });
   return store;
 }
 
@@ -250,8 +258,7 @@ bool PgScoreStore::WriteJobs(const std::vector<Job*>& jobs, std::vector<PlayerRo
   return true;
 }
 
-void PgScoreStore::ListenLoop() {
-  std::unique_ptr<PgConnection> listener;
+void PgScoreStore::ListenLoop(std::unique_ptr<PgConnection> listener) {
   auto lastLook = std::chrono::steady_clock::now();
   while (!listenStopping_) {
     std::string error;

@@ -71,7 +71,7 @@ class PgScoreStore : public ScoreStore {
   void WriteBatch(const std::vector<Job*>& batch);
   bool WriteJobs(const std::vector<Job*>& jobs, std::vector<PlayerRow>& rows,
                  std::string& error);
-  void ListenLoop();
+  void ListenLoop(std::unique_ptr<PgConnection> listener);
   // Reads the rows changed past lastSeq_ and puts them into the rankings.
   bool CatchUp(std::string& error);
 
