@@ -100,14 +100,14 @@ int PgConnection::Socket() const { return PQsocket(Conn(conn_)); }
 
 bool PgConnection::Ok() const { return PQstatus(Conn(conn_)) == CONNECTION_OK; }
 
-bool PgConnection::TakeNotifications(int& count, std::string& error) {
-  count = 0;
+bool PgConnection::TakeNotifications(std::vector<std::string>& payloads, std::string& error) {
+  payloads.clear();
   if (!PQconsumeInput(Conn(conn_))) {
     error = LastError(Conn(conn_));
     return false;
   }
   while (PGnotify* n = PQnotifies(Conn(conn_))) {
-    ++count;
+    payloads.emplace_back(n->extra ? n->extra : "");
     PQfreemem(n);
   }
   return true;

@@ -33,10 +33,11 @@ class PgConnection {
   bool Prepared(const std::string& name, const std::string& sql, const PgParams& params,
                 PgRows* out, std::string& error);
 
-  // For LISTEN: the socket to wait on, and how many notifications arrived
-  // (reads what the socket holds); false when the connection broke.
+  // For LISTEN: the socket to wait on, and the payloads of the notifications
+  // that arrived (reads what the socket holds); false when the connection
+  // broke.
   int Socket() const;
-  bool TakeNotifications(int& count, std::string& error);
+  bool TakeNotifications(std::vector<std::string>& payloads, std::string& error);
   bool Ok() const;
 
  private:

@@ -273,12 +273,13 @@ void PgScoreStore::ListenLoop(std::unique_ptr<PgConnection> listener) {
     }
     pollfd p{listener->Socket(), POLLIN, 0};
     ::poll(&p, 1, 200);
-    int count = 0;
-    if (!listener->TakeNotifications(count, error)) {
+    std::vector<std::string> payloads;
+    if (!listener->TakeNotifications(payloads, error)) {
       listener.reset();
       continue;
     }
-    notifications_ += static_cast<std::uint64_t>(count);
+    const std::size_t count = payloads.size();
+    notifications_ += count;
     auto now = std::chrono::steady_clock::now();
     if (count == 0 && now - lastLook < std::chrono::seconds(1)) continue;
     lastLook = now;

@@ -13,6 +13,7 @@
 #include "server/score/ScoreForm.h"
 #include "server/score/ServiceMetrics.h"
 #include "server/common/PgConnection.h"
+#include "server/common/PgRateShare.h"
 #include "server/score/PgScoreStore.h"
 #include "server/score/SqliteScoreStore.h"
 
@@ -62,6 +63,8 @@ struct ScoreService::Impl {
   std::unique_ptr<ScoreStore> store;
   std::unique_ptr<RateLimiter> addressLimit;
   std::unique_ptr<RateLimiter> deviceLimit;
+  // With PostgreSQL, the limits hold across every node on the database.
+  std::unique_ptr<PgRateShare> rateShare;
   ServiceMetrics metrics;
 
   using Fields = std::map<std::string, std::string>;
@@ -324,6 +327,11 @@ bool ScoreService::Open(const std::string& db, const ScoreServiceConfig& config,
   if (!impl->store) return false;
   impl->addressLimit = std::make_unique<RateLimiter>(config.addressRate, config.addressBurst);
   impl->deviceLimit = std::make_unique<RateLimiter>(config.deviceRate, config.deviceBurst);
+  if (IsPostgresUri(db)) {
+    impl->rateShare = PgRateShare::Start(
+        db, {{"a", impl->addressLimit.get()}, {"d", impl->deviceLimit.get()}}, error);
+    if (!impl->rateShare) return false;
+  }
   impl_ = std::move(impl);
   return true;
 }

@@ -16,6 +16,9 @@ class TwoNodes : public ServiceFixture {
   void SetUp() override {
     ServiceFixture::SetUp();
     if (!OnPostgres()) GTEST_SKIP() << "two nodes share a PostgreSQL database";
+  }
+
+  void StartBoth() {
     StartService();
     std::string error;
     ASSERT_TRUE(second.Start(config, error)) << error;
@@ -59,6 +62,7 @@ class TwoNodes : public ServiceFixture {
 };
 
 TEST_F(TwoNodes, APostDoneOnOneNodeIsInTheOthersRankingsWithinASecond) {
+  StartBoth();
   ASSERT_EQ(PostScore("p1", "First", 500, "US", 1).body, "Done");
   EXPECT_LT(SecondsUntilSecondShows("First;Null;500"), 1.0);
   // The other way round, with the same player: the best score and the race
@@ -76,6 +80,7 @@ TEST_F(TwoNodes, APostDoneOnOneNodeIsInTheOthersRankingsWithinASecond) {
 }
 
 TEST_F(TwoNodes, PostsThroughBothNodesAtOnceLeaveBothWithTheSameRankings) {
+  StartBoth();
   auto postMany = [](int nodePort, const std::string& prefix, int* done) {
     for (int i = 0; i < 150; ++i) {
       // Each node posts its own players and one shared player.
@@ -101,6 +106,29 @@ TEST_F(TwoNodes, PostsThroughBothNodesAtOnceLeaveBothWithTheSameRankings) {
   } while (mine != theirs && std::chrono::steady_clock::now() - start < std::chrono::seconds(3));
   EXPECT_EQ(mine, theirs);
   EXPECT_NE(mine.find("|shared;Null;60\n"), std::string::npos) << mine;
+}
+
+TEST_F(TwoNodes, RateLimitsHoldAcrossNodes) {
+  config.score.deviceRate = 0.001;
+  config.score.deviceBurst = 4;
+  config.score.addressRate = 0.001;
+  config.score.addressBurst = 12;
+  StartBoth();
+  // A device spends its burst half on each node: the next post is refused
+  // on either, once the nodes have told each other (every 100 ms).
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(PostTo(port, "busy", 1 + i), "Done");
+    ASSERT_EQ(PostTo(secondPort, "busy", 3 + i), "Done");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(PostTo(port, "busy", 9), "Error: too many posts from this device");
+  EXPECT_EQ(PostTo(secondPort, "busy", 9), "Error: too many posts from this device");
+  // The address has spent 6 of its 12 through the two nodes; 6 more in all.
+  int allowed = 0;
+  for (int i = 0; i < 4; ++i) allowed += World().status == 200;
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  for (int i = 0; i < 4; ++i) allowed += OnSecond([&] { return World(); }).status == 200;
+  EXPECT_EQ(allowed, 6);
 }
 
 }  // namespace
