@@ -118,8 +118,13 @@ struct ServerCore {
   std::atomic<std::uint64_t> malformed{0};
 
   std::unique_ptr<WorkerPool> workers;
-  std::unique_ptr<net::io_context> io;
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  // One event loop per thread: a connection lives on one loop and all its
+  // handlers run on that loop's thread, so no strand or shared queue lock is
+  // taken per operation. The acceptor lives on the first loop and hands new
+  // connections round the loops in turn.
+  std::vector<std::unique_ptr<net::io_context>> loops;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
+  std::size_t nextLoop = 0;  // the acceptor's loop only
   std::unique_ptr<tcp::acceptor> acceptor;
   std::unique_ptr<net::steady_timer> acceptRetry;
   std::vector<std::thread> ioThreads;
@@ -135,8 +140,9 @@ struct ServerCore {
   }
 };
 
-// One client connection. Everything but the handler runs on the
-// connection's strand; the handler runs on a worker, and the connection is
+// One client connection. Everything but the handler runs on the thread of
+// the connection's event loop; the handler runs there too for a quick route
+// and on a worker otherwise, and the connection is
 // kept alive by the shared pointers that its pending operations hold.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -293,8 +299,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
-  // On a worker thread, or on the strand for a quick route; the connection's
-  // other members are left alone until the reply is handed back.
+  // On a worker thread, or on the loop's thread for a quick route; the
+  // connection's other members are left alone until the reply is handed back.
   void Serve() {
     Clock::time_point start = Clock::now();
     HttpResponse response;
@@ -379,7 +385,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 bool ServerCore::Listen(std::string& error) {
   boost::system::error_code ec;
-  tcp::resolver resolver(*io);
+  tcp::resolver resolver(*loops[0]);
   auto found = resolver.resolve(host, std::to_string(port),
                                 tcp::resolver::passive | tcp::resolver::numeric_service, ec);
   if (ec || found.empty()) {
@@ -387,7 +393,7 @@ bool ServerCore::Listen(std::string& error) {
     return false;
   }
   tcp::endpoint endpoint = found.begin()->endpoint();
-  acceptor = std::make_unique<tcp::acceptor>(*io);
+  acceptor = std::make_unique<tcp::acceptor>(*loops[0]);
   // SO_REUSEADDR only: SO_REUSEPORT would let a second service bind the same
   // port and silently take half of its requests.
   if (!acceptor->open(endpoint.protocol(), ec) &&
@@ -401,7 +407,8 @@ bool ServerCore::Listen(std::string& error) {
 }
 
 void ServerCore::Accept() {
-  acceptor->async_accept(net::make_strand(*io),
+  net::io_context& loop = *loops[nextLoop++ % loops.size()];
+  acceptor->async_accept(loop,
                          [this](const boost::system::error_code& ec, tcp::socket socket) {
                            OnAccept(ec, std::move(socket));
                          });
@@ -515,14 +522,16 @@ bool HttpServer::Start(const HttpServerConfig& config, HttpRoutes routes, std::s
   if (ioThreads <= 0) {
     ioThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 8);
   }
-  impl->io = std::make_unique<net::io_context>(ioThreads);
+  for (int i = 0; i < ioThreads; ++i) {
+    impl->loops.push_back(std::make_unique<net::io_context>(1));
+    impl->work.push_back(net::make_work_guard(*impl->loops.back()));
+  }
   if (!impl->Listen(error)) return false;
-  impl->acceptRetry = std::make_unique<net::steady_timer>(*impl->io);
-  impl->work.emplace(impl->io->get_executor());
+  impl->acceptRetry = std::make_unique<net::steady_timer>(*impl->loops[0]);
   impl->workers = std::make_unique<WorkerPool>(config.threads);
   impl->Accept();
-  for (int i = 0; i < ioThreads; ++i) {
-    impl->ioThreads.emplace_back([io = impl->io.get()] { io->run(); });
+  for (auto& loop : impl->loops) {
+    impl->ioThreads.emplace_back([io = loop.get()] { io->run(); });
   }
   impl_ = std::move(impl);
   return true;
@@ -545,7 +554,7 @@ void HttpServer::Stop() {
   if (!impl_) return;
   Impl& s = *impl_;
   s.stopping = true;
-  net::post(*s.io, [&s] {
+  net::post(*s.loops[0], [&s] {
     boost::system::error_code ignored;
     s.acceptor->close(ignored);
     s.acceptRetry->cancel();
@@ -557,14 +566,14 @@ void HttpServer::Stop() {
     for (auto& c : s.OpenConnections()) net::post(c->Executor(), [c] { c->Close(); });
     s.WaitDrained(1);
   }
-  s.work.reset();
-  s.io->stop();
+  s.work.clear();
+  for (auto& loop : s.loops) loop->stop();
   for (std::thread& t : s.ioThreads) t.join();
   // Handlers still running finish here; their replies have nowhere to go.
   s.workers->Stop();
   s.acceptRetry.reset();
   s.acceptor.reset();
-  s.io.reset();  // drops what was still queued, and the connections with it
+  s.loops.clear();  // drops what was still queued, and the connections with it
   impl_.reset();
 }
 
