@@ -29,7 +29,7 @@ log() { echo "run.sh: $*" >&2; }
 
 # wrk and Redis are only needed here, not by the build or CI.
 need=()
-for p in wrk redis-server redis-tools curl python3; do
+for p in wrk redis-server redis-tools curl python3 postgresql; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -46,7 +46,14 @@ ulimit -n "$(ulimit -Hn)"
 
 SERVER_PID=""
 REDIS_PID=""
+NODE_PIDS=()
+PGDIR=""
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+as_postgres() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 cleanup() {
+  for pid in "${NODE_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  [ -n "$PGDIR" ] && as_postgres "$PGBIN/pg_ctl" -D "$PGDIR/data" -m fast -w stop >/dev/null 2>&1
+  [ -n "$PGDIR" ] && rm -rf "$PGDIR"
   [ -n "$SERVER_PID" ] && kill -TERM "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null || true
   [ -n "$REDIS_PID" ] && kill -TERM "$REDIS_PID" 2>/dev/null && wait "$REDIS_PID" 2>/dev/null || true
   rm -rf "$WORK"
@@ -102,6 +109,77 @@ run_wrk floodcountry 64 0
 wait "$FLOOD_PID" || true
 grep flood-done "$WORK/flood.log" | tail -1 > "$WORK/flood.json"
 
+# Two nodes on one PostgreSQL database (a throwaway cluster), the same
+# players seeded by SQL: the 50/50 mix through both at once, and how long a
+# post answered by one takes to show in the other's rankings.
+log "two nodes on PostgreSQL"
+PGDIR=$(mktemp -d /tmp/velmora-bench-pg-XXXXXX)
+[ "$(id -u)" -eq 0 ] && chown postgres:postgres "$PGDIR"
+as_postgres "$PGBIN/initdb" -D "$PGDIR/data" -A trust -U postgres -E UTF8 >"$WORK/initdb.log" 2>&1
+as_postgres "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/server.log" -w \
+  -o "-k $PGDIR -c listen_addresses='' -c max_connections=400 -c shared_buffers=512MB" start >&2
+as_postgres psql -h "$PGDIR" -U postgres -q -c "CREATE DATABASE velmora" >&2
+PGURI="postgresql:///velmora?host=$PGDIR&user=postgres"
+start_node() {
+  "$BUILD/apps/velmora-server/velmora-server" --listen "127.0.0.1:$1" --db "$PGURI" \
+    --no-rate-limit --quiet --threads "$THREADS" --keep-alive 1000000 \
+    --max-connections-per-address 1024 2>"$WORK/node-$1.log" &
+  NODE_PIDS+=($!)
+  for _ in $(seq 600); do curl -sf "http://127.0.0.1:$1/healthz" >/dev/null 2>&1 && return; sleep 0.1; done
+  log "node on $1 did not start"; cat "$WORK/node-$1.log" >&2; exit 1
+}
+NODE_A=$((PORT + 10))
+NODE_B=$((PORT + 11))
+start_node "$NODE_A"  # makes the schema
+as_postgres psql -h "$PGDIR" -U postgres -d velmora -q -c "
+  INSERT INTO players (id_user, name, avatar, country, score, reached_at, created_at, updated_at, seq)
+  SELECT 'bench' || n, 'Player' || n, 'Null',
+         (ARRAY['US','RU','FR','DE','ES','PT','SA','JP','KR','CN','VN','ZA','BY','BJ','HK',
+                'DK','BE','EE','FU','FI','JR','IL','HU','IS','ID','IT','LV','LT','NO','PL',
+                'RO','SP','SK','SI','SE','TH','TR','UA','GB','CA','BR','MX','AR','IN','AU',
+                'NZ','NL','AT','CH','IE'])[n % $COUNTRIES + 1],
+         (random() * 5000000)::bigint, n, n, n, nextval('players_seq')
+  FROM generate_series(0, $PLAYERS - 1) AS n;" >&2
+start_node "$NODE_B"
+# Node A reads the seeded rows through its change feed.
+for _ in $(seq 600); do
+  rows=$(curl -sf "http://127.0.0.1:$NODE_A/metrics" | awk '/^velmora_store_caught_up_rows_total / {print $2}')
+  [ "${rows:-0}" -ge "$PLAYERS" ] && break
+  sleep 0.1
+done
+VISIBLE_MS=$(python3 - "$NODE_A" "$NODE_B" <<'PY'
+import sys, time, urllib.request
+a, b = sys.argv[1], sys.argv[2]
+def post(port, path, body):
+    req = urllib.request.Request(f"http://127.0.0.1:{port}/{path}", data=body.encode(),
+                                 headers={"Content-Type": "application/x-www-form-urlencoded"})
+    return urllib.request.urlopen(req, timeout=5).read().decode()
+worst = 0.0
+for i in range(20):
+    name = f"Fresh{i}"
+    assert post(a, "PostScoreVelmora.php", f"table=useVelmora&idUser=fresh{i}&name={name}"
+                f"&avatar=Null&score={2147483000 + i}&country=Null") == "Done"
+    start = time.monotonic()
+    while name not in post(b, "GetScoreVelmora.php", "table=useVelmora&limit=1"):
+        if time.monotonic() - start > 5: break
+        time.sleep(0.002)
+    worst = max(worst, time.monotonic() - start)
+print(round(worst * 1000, 1))
+PY
+)
+log "wrk two nodes: 64 connections each, post share 0.5, ${DURATION}s"
+WRK_PIDS=()
+for node in "$NODE_A" "$NODE_B"; do
+  POST_SHARE=0.5 PLAYERS=$PLAYERS COUNTRIES=$COUNTRIES \
+    timeout $((DURATION + 30)) wrk -t2 -c64 -d"${DURATION}s" --timeout 5s \
+    -s "$ROOT/bench/server/mix.lua" "http://127.0.0.1:$node/" > "$WORK/wrk-node$node.txt" &
+  WRK_PIDS+=($!)
+done
+wait "${WRK_PIDS[@]}" || true
+for node in "$NODE_A" "$NODE_B"; do grep '^{' "$WORK/wrk-node$node.txt" | tail -1 > "$WORK/wrk-node$node.json"; done
+for pid in "${NODE_PIDS[@]}"; do kill -TERM "$pid"; wait "$pid" 2>/dev/null || true; done
+NODE_PIDS=()
+
 PEAK_RSS_KB=$(awk '/^VmHWM/ {print $2}' "/proc/$SERVER_PID/status")
 UNFOLDED=$(curl -sf "http://127.0.0.1:$PORT/metrics" | awk '/^velmora_store_unfolded_posts / {print $2}')
 
@@ -144,11 +222,12 @@ PY
 )
 
 python3 - "$WORK" "$ZCARD" "$LOAD_MS" "$LOADED_RSS_KB" "$PEAK_RSS_KB" "${UNFOLDED:-0}" \
-  "${FLOOD_HELD:-0}" "$TERM_MS" $TERM_LOST "$(getconf CLK_TCK)" <<'PY'
+  "${FLOOD_HELD:-0}" "$TERM_MS" $TERM_LOST "$(getconf CLK_TCK)" "$VISIBLE_MS" "$NODE_A" "$NODE_B" <<'PY'
 import csv, json, os, sys
 work, zcard = sys.argv[1], int(sys.argv[2])
 load_ms, loaded_kb, peak_kb, unfolded = (float(v) for v in sys.argv[3:7])
-flood_held, term_ms, term_lost, term_done, clk_tck = (float(v) for v in sys.argv[7:12])
+flood_held, term_ms, term_lost, term_done, clk_tck, visible_ms = (float(v) for v in sys.argv[7:13])
+node_a, node_b = sys.argv[13], sys.argv[14]
 def out(metric, value, unit):
     print(json.dumps({"metric": metric, "value": round(value, 3), "unit": unit}))
 def wrk(name):
@@ -184,6 +263,11 @@ out("server_flood_reconnects", flood["reconnects"], "connections")
 out("server_sigterm_under_flood_exit", term_ms, "ms")
 out("server_sigterm_posts_done", term_done, "posts")
 out("server_sigterm_posts_done_lost", term_lost, "posts")
+nodes = [wrk(f"node{n}") for n in (node_a, node_b)]
+out("pg_two_nodes_mix_64x2_rps", sum(n[0] for n in nodes), "requests/s")
+out("pg_two_nodes_mix_64x2_p99", max(n[2] for n in nodes), "ms")
+out("pg_two_nodes_mix_64x2_errors", sum(n[3] + n[4] for n in nodes), "requests")
+out("pg_cross_node_visible_worst_of_20", visible_ms, "ms")
 out("server_start_to_healthy", load_ms, "ms")
 out("server_rss_loaded", loaded_kb / 1024, "MiB")
 out("server_rss_peak", peak_kb / 1024, "MiB")
