@@ -45,6 +45,10 @@ void HttpRoutes::AddQuick(std::string method, std::string path, HttpHandler hand
   routes_.push_back(Route{std::move(method), std::move(path), std::move(handler), true});
 }
 
+void HttpRoutes::AddAsync(std::string method, std::string path, HttpAsyncHandler handler) {
+  routes_.push_back(Route{std::move(method), std::move(path), nullptr, true, std::move(handler)});
+}
+
 const HttpRoutes::Route* HttpRoutes::FindRoute(std::string_view method,
                                                std::string_view path) const {
   for (const Route& r : routes_) {
@@ -55,7 +59,7 @@ const HttpRoutes::Route* HttpRoutes::FindRoute(std::string_view method,
 
 const HttpHandler* HttpRoutes::Find(std::string_view method, std::string_view path) const {
   const Route* r = FindRoute(method, path);
-  return r ? &r->handler : nullptr;
+  return r && r->handler ? &r->handler : nullptr;
 }
 
 bool HttpRoutes::HasPath(std::string_view path) const {

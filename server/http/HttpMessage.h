@@ -46,6 +46,10 @@ struct HttpResponse {
 };
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
+// Hands over the reply of an asynchronous handler; call it once, from any
+// thread. The request stays valid until then.
+using HttpReply = std::function<void(HttpResponse)>;
+using HttpAsyncHandler = std::function<void(const HttpRequest&, HttpReply)>;
 
 // Exact paths to handlers, per method. Handlers run on the layer's threads,
 // several at once, so they must be safe to call concurrently.
@@ -56,6 +60,7 @@ class HttpRoutes {
     std::string path;
     HttpHandler handler;
     bool quick = false;
+    HttpAsyncHandler async;  // set for AddAsync routes, instead of handler
   };
 
   // The handler runs on a worker thread, where it may wait (for a commit, a
@@ -64,6 +69,10 @@ class HttpRoutes {
   // The handler never waits (it reads memory under a short lock), so it runs
   // on the thread that read the request and saves two thread hand-overs.
   void AddQuick(std::string method, std::string path, HttpHandler handler);
+  // The handler starts the work on the thread that read the request and
+  // replies when the work is done (a score post, when its commit is), so no
+  // thread waits for it.
+  void AddAsync(std::string method, std::string path, HttpAsyncHandler handler);
   const HttpHandler* Find(std::string_view method, std::string_view path) const;
   const Route* FindRoute(std::string_view method, std::string_view path) const;
   bool HasPath(std::string_view path) const;

@@ -116,6 +116,7 @@ struct ServerCore {
   std::atomic<std::uint64_t> refused{0};
   std::atomic<std::uint64_t> timedOut{0};
   std::atomic<std::uint64_t> malformed{0};
+  std::atomic<std::int64_t> awaited{0};  // replies of asynchronous handlers to come
 
   std::unique_ptr<WorkerPool> workers;
   // One event loop per thread: a connection lives on one loop and all its
@@ -142,8 +143,8 @@ struct ServerCore {
 
 // One client connection. Everything but the handler runs on the thread of
 // the connection's event loop; the handler runs there too for a quick route
-// and on a worker otherwise, and the connection is
-// kept alive by the shared pointers that its pending operations hold.
+// and on a worker otherwise. The connection is kept alive by the shared
+// pointers that its pending operations hold.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(ServerCore& server, tcp::socket socket, std::string address)
@@ -289,6 +290,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     } else {
       request_.path = std::string(target.substr(0, q));
     }
+    if (route_ && route_->async) return ServeAsync();
     if (route_ && route_->quick) {
       Serve();
       return Write();
@@ -313,9 +315,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
       response.status = server_.routes.HasPath(request_.path) ? 405 : 404;
       response.contentType.clear();
     }
+    Finish(std::move(response), start);
+  }
+
+  void Finish(HttpResponse response, Clock::time_point start) {
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     server_.Report(request_, response, seconds);
     response_ = std::move(response);
+  }
+
+  // The reply may come from any thread, once; the layer does not stop
+  // before every reply it waits for has come (see Stop).
+  void ServeAsync() {
+    Clock::time_point start = Clock::now();
+    ++server_.awaited;
+    route_->async(request_, [self = shared_from_this(), start](HttpResponse response) {
+      self->Finish(std::move(response), start);
+      net::post(self->stream_.get_executor(), [self] { self->Write(); });
+      if (--self->server_.awaited == 0) {
+        std::lock_guard<std::mutex> lock(self->server_.mutex);
+        self->server_.drained.notify_all();
+      }
+    });
   }
 
   void Write() {
@@ -571,6 +592,12 @@ void HttpServer::Stop() {
   for (std::thread& t : s.ioThreads) t.join();
   // Handlers still running finish here; their replies have nowhere to go.
   s.workers->Stop();
+  // An asynchronous reply posts to its connection's loop, which must still
+  // exist then (stopped is fine).
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.drained.wait(lock, [&s] { return s.awaited.load() == 0; });
+  }
   s.acceptRetry.reset();
   s.acceptor.reset();
   s.loops.clear();  // drops what was still queued, and the connections with it

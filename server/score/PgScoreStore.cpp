@@ -75,11 +75,15 @@ std::int64_t DayOffset(std::int64_t day) { return day < 0 ? 0 : day; }
 
 }  // namespace
 
+// A waiting request's job lives on its stack; an asynchronous one's is made
+// here with its own copy of the post, answered and deleted by the writer.
 struct PgScoreStore::Job {
-  const ScorePost* post;
+  const ScorePost* post = nullptr;
   bool done = false;
   bool ok = false;
   std::string error;
+  ScorePost ownPost;
+  ScoreStore::PostDone then;
 };
 
 std::unique_ptr<PgScoreStore> PgScoreStore::Open(const std::string& conninfo,
@@ -151,8 +155,22 @@ bool PgScoreStore::CatchUp(std::string& error) {
   return true;
 }
 
+void PgScoreStore::PostScoreAsync(const ScorePost& post, PostDone done) {
+  auto job = std::make_unique<Job>();
+  job->ownPost = post;
+  job->post = &job->ownPost;
+  job->then = std::move(done);
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (!stopping_) queue_.push_back(job.release());
+  }
+  if (job) return job->then(false, "the store is closing");
+  queueCv_.notify_one();
+}
+
 bool PgScoreStore::PostScore(const ScorePost& post, std::string& error) {
-  Job job{&post};
+  Job job;
+  job.post = &post;
   std::unique_lock<std::mutex> lock(queueMutex_);
   if (stopping_) {
     error = "the store is closing";
@@ -178,11 +196,22 @@ void PgScoreStore::WriterLoop() {
       }
     }
     WriteBatch(batch);
+    std::vector<Job*> answered;
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
-      for (Job* job : batch) job->done = true;
+      for (Job* job : batch) {
+        if (job->then) {
+          answered.push_back(job);
+        } else {
+          job->done = true;  // the waiting request may go at once
+        }
+      }
     }
     doneCv_.notify_all();
+    for (Job* job : answered) {
+      job->then(job->ok, job->error);
+      delete job;
+    }
   }
 }
 

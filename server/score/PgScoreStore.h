@@ -46,6 +46,7 @@ class PgScoreStore : public ScoreStore {
   ~PgScoreStore() override;
 
   bool PostScore(const ScorePost& post, std::string& error) override;
+  void PostScoreAsync(const ScorePost& post, PostDone done) override;
   bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) override;
   bool TopCountry(const std::string& country, int limit, std::vector<RankingRow>& rows,
                   std::string& error) override;

@@ -148,35 +148,51 @@ struct ScoreService::Impl {
     return it == f.end() ? std::string(fallback) : it->second;
   }
 
-  void PostScore(const HttpRequest& req, HttpResponse& res) {
+  // Checks a post; false with the refusal in res.
+  bool CheckPost(const HttpRequest& req, HttpResponse& res, ScorePost& post) {
     const ReplyKind kind = ReplyKind::text;
-    if (!CheckAddress(req, res, kind)) return;
+    if (!CheckAddress(req, res, kind)) return false;
     Fields f;
     std::string error;
-    if (!ReadFields(req, f, error)) return Fail(res, kind, 400, error);
-    if (!CheckTable(f, kTableScores, res, kind)) return;
+    if (!ReadFields(req, f, error)) return Fail(res, kind, 400, error), false;
+    if (!CheckTable(f, kTableScores, res, kind)) return false;
 
-    ScorePost post;
     post.idUser = Value(f, "idUser", "");
     if (!ScoreForm::CheckIdUser(post.idUser, error) ||
         !ScoreForm::CleanName(Value(f, "name", "Null"), post.name, error) ||
         !ScoreForm::CleanAvatar(Value(f, "avatar", "Null"), post.avatar, error) ||
         !ScoreForm::CleanCountry(Value(f, "country", "Null"), post.country, error)) {
-      return Fail(res, kind, 400, error);
+      return Fail(res, kind, 400, error), false;
     }
-    if (f.find("score") == f.end()) return Fail(res, kind, 400, "score is missing");
+    if (f.find("score") == f.end()) return Fail(res, kind, 400, "score is missing"), false;
     if (!ReadWhole(f, "score", 0, kMaxScore, 0, post.score, error) ||
         !ReadWhole(f, "win", 0, kMaxRacesPerPost, 0, post.win, error) ||
         !ReadWhole(f, "lose", 0, kMaxRacesPerPost, 0, post.lose, error) ||
         !ReadWhole(f, "fail", 0, kMaxRacesPerPost, 0, post.fail, error)) {
-      return Fail(res, kind, 400, error);
+      return Fail(res, kind, 400, error), false;
     }
     if (!deviceLimit->Allow(post.idUser)) {
       metrics.RateLimited(true);
-      return Fail(res, kind, 429, "too many posts from this device");
+      return Fail(res, kind, 429, "too many posts from this device"), false;
     }
-    if (!store->PostScore(post, error)) return Fail(res, kind, 500, error);
-    Reply(res, "Done");
+    return true;
+  }
+
+  // A good post is answered when its commit is done, on the store's thread,
+  // so no thread waits for the commit.
+  void PostScore(const HttpRequest& req, HttpReply reply) {
+    HttpResponse res;
+    ScorePost post;
+    if (!CheckPost(req, res, post)) return reply(std::move(res));
+    store->PostScoreAsync(post, [this, reply = std::move(reply)](bool ok, const std::string& error) {
+      HttpResponse done;
+      if (ok) {
+        Reply(done, "Done");
+      } else {
+        Fail(done, ReplyKind::text, 500, error);
+      }
+      reply(std::move(done));
+    });
   }
 
   enum class Ranking { world, country, multiplayer };
@@ -257,7 +273,8 @@ struct ScoreService::Impl {
 
   void Routes(HttpRoutes& s) {
     // Rankings are read from memory and never wait: they run where the
-    // request was read. Posts wait for their commit and goals read the store.
+    // request was read, as posts start there and are answered at their
+    // commit. Goals read the store, on a worker.
     auto post = [&s](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
       bool ranking =
           e == Endpoint::world || e == Endpoint::country || e == Endpoint::multiplayer;
@@ -267,7 +284,8 @@ struct ScoreService::Impl {
         s.Add("POST", ServiceMetrics::PathOf(e), std::move(f));
       }
     };
-    post(Endpoint::postScore, [this](const HttpRequest& q, HttpResponse& r) { PostScore(q, r); });
+    s.AddAsync("POST", ServiceMetrics::PathOf(Endpoint::postScore),
+               [this](const HttpRequest& q, HttpReply r) { PostScore(q, std::move(r)); });
     post(Endpoint::world,
          [this](const HttpRequest& q, HttpResponse& r) { GetRanking(Ranking::world, q, r); });
     post(Endpoint::country,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class ScoreStore {
   // Keeps the best score of post.idUser (the name, avatar and country always
   // take the posted values) and adds the race counters.
   virtual bool PostScore(const ScorePost& post, std::string& error) = 0;
+  // The same without waiting: `done` is called once, on a thread of the
+  // store, after the commit (or the failure). The post is copied.
+  using PostDone = std::function<void(bool ok, const std::string& error)>;
+  virtual void PostScoreAsync(const ScorePost& post, PostDone done) = 0;
 
   // Rows best first; ties keep a stable order (the earlier achiever first).
   virtual bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) = 0;

@@ -347,10 +347,13 @@ void SqliteScoreStore::WriterLoop() {
     WriteBatch(logs_[active_], batch);
     batches_.fetch_add(1);
     jobs_.fetch_add(batch.size());
-    // The jobs live on their requests' stacks: once done_ covers them they
-    // may be gone, so nothing touches them after this.
+    // The waiting jobs live on their requests' stacks: once done_ covers
+    // them they may be gone, so nothing touches them after this.
     {
       std::lock_guard<std::mutex> lock(doneMutex_);
+      for (Job* job : batch) {
+        if (job->then) answered_.push_back(job);
+      }
       done_ = batch.back()->number;
     }
     wakerCv_.notify_one();
@@ -362,11 +365,18 @@ void SqliteScoreStore::WriterLoop() {
 void SqliteScoreStore::WakerLoop() {
   std::unique_lock<std::mutex> lock(doneMutex_);
   for (;;) {
-    wakerCv_.wait(lock, [&] { return wakerStopping_ || done_ != woken_; });
-    if (done_ != woken_) {
+    wakerCv_.wait(lock,
+                  [&] { return wakerStopping_ || done_ != woken_ || !answered_.empty(); });
+    if (done_ != woken_ || !answered_.empty()) {
       woken_ = done_;
+      std::vector<Job*> answered;
+      answered.swap(answered_);
       lock.unlock();
       doneCv_.notify_all();
+      for (Job* job : answered) {
+        job->then(job->ok, job->error);
+        delete job;
+      }
       lock.lock();
     } else {
       return;
@@ -486,6 +496,22 @@ bool SqliteScoreStore::PostScore(const ScorePost& post, std::string& error) {
   Job job;
   job.post = &post;
   return RunWrite(job, error);
+}
+
+void SqliteScoreStore::PostScoreAsync(const ScorePost& post, PostDone done) {
+  auto job = std::make_unique<Job>();
+  job->ownPost = post;
+  job->post = &job->ownPost;
+  job->then = std::move(done);
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (!stopping_) {
+      job->number = ++queued_;
+      queue_.push_back(job.release());
+    }
+  }
+  if (job) return job->then(false, "the store is closing");
+  queueCv_.notify_one();
 }
 
 void SqliteScoreStore::FoldLoop() {

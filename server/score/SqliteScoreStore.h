@@ -63,6 +63,7 @@ class SqliteScoreStore : public ScoreStore {
   ~SqliteScoreStore() override;
 
   bool PostScore(const ScorePost& post, std::string& error) override;
+  void PostScoreAsync(const ScorePost& post, PostDone done) override;
   bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) override;
   bool TopCountry(const std::string& country, int limit, std::vector<RankingRow>& rows,
                   std::string& error) override;
@@ -162,6 +163,7 @@ class SqliteScoreStore : public ScoreStore {
   std::condition_variable wakerCv_;
   std::uint64_t done_ = 0;
   std::uint64_t woken_ = 0;
+  std::vector<Job*> answered_;  // asynchronous jobs written, for the waker to answer
   bool wakerStopping_ = false;
   std::thread wakerThread_;
   std::thread writerThread_;
