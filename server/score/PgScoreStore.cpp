@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "server/common/PgConnection.h"
 #include "server/score/PgMigrations.h"
@@ -22,29 +24,44 @@ constexpr const char* kColumns =
     "id, id_user, name, avatar, country, score, reached_at, created_at, updated_at, wins, loses,"
     " fails, wins_at, seq";
 
-// The new row is worked out from the row as it stands in the database, not
-// from this node's memory: another node may have changed it since. A post
-// that changes nothing updates nothing and returns no row.
+// The new rows are worked out from the rows as they stand in the database,
+// not from this node's memory: another node may have changed them since. A
+// post that changes nothing updates nothing and returns no row. One
+// statement writes a whole batch, its posts passed as arrays; a player may
+// appear once in it (the writer splits batches where one repeats).
 constexpr const char* kUpsert =
     "INSERT INTO players AS p (id_user, name, avatar, country, score, reached_at, created_at,"
     " updated_at, wins, loses, fails, wins_at, seq)"
-    " VALUES ($1, $2, $3, $4, $5::bigint, $9::bigint, $9::bigint, $9::bigint,"
-    " LEAST($6::bigint, 2147483647), LEAST($7::bigint, 2147483647), LEAST($8::bigint, 2147483647),"
-    " CASE WHEN $6::bigint > 0 THEN $9::bigint ELSE 0 END, nextval('players_seq'))"
+    " SELECT u.id_user, u.name, u.avatar, u.country, u.score, $9::bigint, $9::bigint, $9::bigint,"
+    " LEAST(u.win, 2147483647), LEAST(u.lose, 2147483647), LEAST(u.fail, 2147483647),"
+    " CASE WHEN u.win > 0 THEN $9::bigint ELSE 0 END, nextval('players_seq')"
+    " FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bigint[],"
+    " $7::bigint[], $8::bigint[]) AS u(id_user, name, avatar, country, score, win, lose, fail)"
     " ON CONFLICT (id_user) DO UPDATE SET"
     " name = EXCLUDED.name, avatar = EXCLUDED.avatar, country = EXCLUDED.country,"
     " score = GREATEST(p.score, EXCLUDED.score),"
     " reached_at = CASE WHEN EXCLUDED.score > p.score THEN EXCLUDED.updated_at ELSE p.reached_at END,"
     " updated_at = EXCLUDED.updated_at,"
-    " wins = LEAST(p.wins + $6::bigint, 2147483647),"
-    " loses = LEAST(p.loses + $7::bigint, 2147483647),"
-    " fails = LEAST(p.fails + $8::bigint, 2147483647),"
-    " wins_at = CASE WHEN $6::bigint > 0 THEN EXCLUDED.updated_at ELSE p.wins_at END,"
+    " wins = LEAST(p.wins + EXCLUDED.wins, 2147483647),"
+    " loses = LEAST(p.loses + EXCLUDED.loses, 2147483647),"
+    " fails = LEAST(p.fails + EXCLUDED.fails, 2147483647),"
+    " wins_at = CASE WHEN EXCLUDED.wins > 0 THEN EXCLUDED.updated_at ELSE p.wins_at END,"
     " seq = EXCLUDED.seq"
-    " WHERE EXCLUDED.score > p.score OR $6::bigint + $7::bigint + $8::bigint > 0"
+    " WHERE EXCLUDED.score > p.score OR EXCLUDED.wins + EXCLUDED.loses + EXCLUDED.fails > 0"
     " OR p.name <> EXCLUDED.name OR p.avatar <> EXCLUDED.avatar OR p.country <> EXCLUDED.country"
     " RETURNING p.id, p.id_user, p.name, p.avatar, p.country, p.score, p.reached_at,"
     " p.created_at, p.updated_at, p.wins, p.loses, p.fails, p.wins_at, p.seq";
+
+// A text[] parameter: every element quoted, quotes and backslashes escaped. It
+// is still a bound value, read by the array parser, never by the SQL one.
+void AppendArrayText(std::string& out, const std::string& item) {
+  out += out.size() == 1 ? "\"" : ",\"";
+  for (char c : item) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
 
 std::int64_t NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -251,14 +268,33 @@ bool PgScoreStore::WriteJobs(const std::vector<Job*>& jobs, std::vector<PlayerRo
     return false;
   }
   const std::string now = std::to_string(NowMicros());
-  std::vector<std::int64_t> seqs;
+  // Rounds in which each player appears once: a player's second post of the
+  // batch goes in the second round, and so on.
+  std::vector<std::vector<const ScorePost*>> rounds;
+  std::unordered_map<std::string_view, std::size_t> seen;
   for (Job* job : jobs) {
-    const ScorePost& p = *job->post;
+    std::size_t round = seen[job->post->idUser]++;
+    if (round == rounds.size()) rounds.emplace_back();
+    rounds[round].push_back(job->post);
+  }
+  for (const auto& round : rounds) {
+    std::string ids = "{", names = "{", avatars = "{", countries = "{";
+    std::string scores = "{", wins = "{", loses = "{", fails = "{";
+    for (const ScorePost* p : round) {
+      AppendArrayText(ids, p->idUser);
+      AppendArrayText(names, p->name);
+      AppendArrayText(avatars, p->avatar);
+      AppendArrayText(countries, p->country);
+      const char* sep = scores.size() == 1 ? "" : ",";
+      scores += sep + std::to_string(p->score);
+      wins += sep + std::to_string(p->win);
+      loses += sep + std::to_string(p->lose);
+      fails += sep + std::to_string(p->fail);
+    }
     PgRows out;
     if (!writer_->Prepared("upsert", kUpsert,
-                           {p.idUser, p.name, p.avatar, p.country, std::to_string(p.score),
-                            std::to_string(p.win), std::to_string(p.lose),
-                            std::to_string(p.fail), now},
+                           {ids + "}", names + "}", avatars + "}", countries + "}", scores + "}",
+                            wins + "}", loses + "}", fails + "}", now},
                            &out, error)) {
       writer_->Exec("ROLLBACK", ignored);
       rows.clear();
