@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
       ->capture_default_str();
   app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
-  app.add_option("--threads", config.threads, "worker threads that run requests")
+  app.add_option("--threads", config.threads, "worker threads for the requests that read the store")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));
   app.add_option("--io-threads", config.ioThreads, "threads serving the sockets (0: from the cores)")

@@ -5,10 +5,11 @@
 // library's headers.
 //
 // Sockets are served by a few event-loop threads, so an idle or slow
-// connection costs a little memory and no thread; handlers run on a separate
-// pool of workers, because a score post waits for its commit. Every stage of
-// a connection has a deadline, and connections beyond the caps are refused
-// at once instead of waiting in a queue.
+// connection costs a little memory and no thread. Handlers that may wait
+// (reading a store) run on a separate pool of workers; quick ones, and
+// asynchronous ones that reply later (a score post, at its commit), run on
+// the loop. Every stage of a connection has a deadline, and connections
+// beyond the caps are refused at once instead of waiting in a queue.
 #pragma once
 
 #include <cstddef>
@@ -24,9 +25,7 @@ namespace velmora {
 struct HttpServerConfig {
   // HOST:PORT, or [v6-address]:PORT; port 0 picks a free one (see Port()).
   std::string listen = "127.0.0.1:0";
-  // Worker threads that run handlers; a handler that waits (a score post
-  // waits for its commit) holds one, so more workers let more posts share
-  // one commit.
+  // Worker threads that run the handlers that may wait (HttpRoutes::Add).
   int threads = 8;
   // Event-loop threads for the sockets; 0 picks from the machine's cores.
   int ioThreads = 0;

@@ -4,9 +4,10 @@
 // does, so a ranking never waits on the database.
 //
 // - Posts: one writer thread per node commits whatever posts are waiting in
-//   one transaction. Each post is one upsert whose new row is worked out by
-//   the database from the row as it stands (best score kept, counters
-//   added), so posts of one player through two nodes both count. "Done" is
+//   one transaction, as one upsert statement over arrays of the posts. The
+//   database works out each new row from the row as it stands (best score
+//   kept, counters added), so posts of one player through two nodes both
+//   count. "Done" is
 //   sent after COMMIT, and the node's rankings already hold the new rows.
 // - Other nodes: every change takes the next number of players_seq, and the
 //   writers of all nodes take one advisory lock for the transaction, so
