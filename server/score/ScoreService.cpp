@@ -308,16 +308,18 @@ struct ScoreService::Impl {
     }
     s.Add("GET", ServiceMetrics::PathOf(Endpoint::healthz), [this](const HttpRequest&, HttpResponse& r) {
       std::string error;
-      if (store->Ping(error)) {
-        Reply(r, "ok\n");
-      } else {
+      if (!store->Ping(error)) {
         Fail(r, ReplyKind::text, 503, "database: " + error);
+      } else if (std::string other = config.extraHealth ? config.extraHealth() : ""; !other.empty()) {
+        Fail(r, ReplyKind::text, 503, other);
+      } else {
+        Reply(r, "ok\n");
       }
     });
     s.AddQuick("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
       r.status = 200;
       std::string more = store->MetricsText();
-      if (config.moreMetrics) more += config.moreMetrics();
+      if (config.extraMetrics) more += config.extraMetrics();
       r.SetContent(metrics.Render(more), "text/plain; version=0.0.4");
     });
   }
