@@ -221,6 +221,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     BackendConfig config;
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
+    config.ioThreads = 1;
     config.logRequests = false;
     embedded_ = std::make_unique<Backend>();
     std::string serviceError;
