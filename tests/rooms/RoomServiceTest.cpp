@@ -1,6 +1,7 @@
 // The room service and the game's client on loopback: several clients in
 // one process, each serviced as the game's frame loop does.
 #include <enet/enet.h>
+#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -435,6 +436,15 @@ TEST(RoomBackend, RunsTheRoomServiceOnTheHttpPortNumber) {
   }
   EXPECT_TRUE(lobby);
   EXPECT_EQ(backend.RoomsStats().players, 1u);
+  // The room service's figures and health come with the score service's.
+  httplib::Client http("127.0.0.1", backend.Port());
+  auto metrics = http.Get("/metrics");
+  ASSERT_TRUE(metrics);
+  EXPECT_NE(metrics->body.find("velmora_rooms_players 1\n"), std::string::npos);
+  EXPECT_NE(metrics->body.find("velmora_rooms_refusals_total{reason=\"version\"} 0"), std::string::npos);
+  auto health = http.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
   client.Disconnect();
   backend.Stop();
   std::filesystem::remove(config.db.substr(7));
