@@ -130,7 +130,12 @@ TEST_F(RaceRoomTest, MasterOnlyCallsFromTheOtherPlayerAreRefused) {
   rival_->client.Rpc(kView, "SendJoinRoom", RoomTarget::others, RoomArg::String("Evil;Twin"));
   rival_->client.Rpc(kView, "SendSyncServer", RoomTarget::others, RoomArg::None());
   rival_->client.Rpc(kView, "SendStartGame", RoomTarget::all, RoomArg::None());
+  // Nor can he reach the manager's other methods.
+  rival_->client.Rpc(kView, "DisconectNetwork", RoomTarget::others, RoomArg::None());
+  rival_->client.Rpc(kView, "OnPlayerLeftRoom", RoomTarget::others, RoomArg::String("Rival"));
+  rival_->client.Rpc(kView, "StartGame", RoomTarget::others, RoomArg::None());
   Until([] { return false; }, 0.5);
+  EXPECT_TRUE(RoomNetwork::Client().IsConnected());
   EXPECT_TRUE(RoomNetwork::Client().InRoom());
   EXPECT_EQ(Modules::listNamePlayer, names);
   EXPECT_EQ(manager_->syncWrite.Get(), nullptr);

@@ -90,7 +90,12 @@ void NetworkMagnager::Reflect(TypeBuilder<NetworkMagnager>& t) {
   t.Method<&NetworkMagnager::OnDisconnected>("OnDisconnected");
 }
 
-void NetworkMagnager::Awake() { Modules::networkManager = gameObject(); }
+void NetworkMagnager::Awake() {
+  Modules::networkManager = gameObject();
+  for (const char* call : {"AskJoinRoom", "SendJoinRoom", "SendKickPlayer", "SendSyncAvatar", "SendNullAvatar",
+                           "SendSyncServer", "SendSyncClient", "SendStartGame"})
+    RoomNetwork::AllowRemoteCall(call);
+}
 
 void NetworkMagnager::Start() {
   // Both devices address the same view, so the manager's is a scene view
