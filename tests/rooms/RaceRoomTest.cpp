@@ -180,6 +180,21 @@ TEST_F(RaceRoomTest, TheJoinerTakesTheMastersListAvatarAndKick) {
   EXPECT_EQ(Modules::fbEnemyAvatar->rect.width, 100);
   EXPECT_EQ(Modules::fbEnemyAvatar->rect.height, 80);
   EXPECT_EQ(manager_->receiveImage.width, 100);
+  // A picture far larger than an avatar is kept shrunk; garbage keeps the
+  // last avatar.
+  Picture huge;
+  huge.width = 2000;
+  huge.height = 1000;
+  huge.rgba.assign(size_t(2000) * 1000 * 4, 30);
+  jpeg.clear();
+  ASSERT_TRUE(EncodeJpeg(huge, 50, jpeg, error));
+  rival_->client.Rpc(kView, "SendSyncAvatar", RoomTarget::others, RoomArg::Bytes(std::string(jpeg.begin(), jpeg.end())));
+  ASSERT_TRUE(Until([&] { return manager_->receiveImage.width == 128; }));
+  EXPECT_EQ(manager_->receiveImage.height, 64);
+  rival_->client.Rpc(kView, "SendSyncAvatar", RoomTarget::others, RoomArg::Bytes("not a picture"));
+  Until([] { return false; }, 0.3);
+  EXPECT_EQ(manager_->receiveImage.width, 128);
+  EXPECT_NE(Modules::fbEnemyAvatar.Get(), nullptr);
 
   // A kick of someone else is ignored; a kick of this player makes him leave.
   rival_->client.Rpc(kView, "SendKickPlayer", RoomTarget::others, RoomArg::String("Somebody"));

@@ -243,7 +243,9 @@ void NetworkMagnager::SendSyncAvatar(const std::string& imageCode) {
   Picture picture;
   std::string error;
   if (DecodePicture(imageCode, picture, error)) {
-    receiveImage = std::move(picture);
+    // A few kilobytes of JPEG can claim a huge picture; an avatar is shown
+    // small, so it is kept at most 128 x 128 whatever the sender claims.
+    receiveImage = FitAvatar(picture);
     Modules::fbEnemyAvatar = PictureSprites::Put("EnemyAvatar", receiveImage);
   } else {
     LogWarning("the rival's avatar is not a picture: " + error);
