@@ -412,6 +412,14 @@ TEST_F(RoomServiceTest, APeerThatFloodsIsSlowedThenCutOff) {
   EXPECT_EQ(b.Find("lost"), "lost too many messages: the connection was closed");
   EXPECT_EQ(service_.Stats().cutOff, 1u);
   EXPECT_TRUE(Until([&] { return a.Saw("otherLeft Ben"); }));
+  // A few of the largest messages hold as many bytes as many small ones.
+  RoomTestPlayer& c = NewPlayer("Cid");
+  c.client.JoinRandomRoom();
+  ASSERT_TRUE(Until([&] { return c.client.InRoom(); }));
+  for (int i = 0; i < 24; ++i)
+    c.client.Rpc(1, "Big", RoomTarget::others, RoomArg::Bytes(std::string(60 * 1024, char(i))));
+  ASSERT_TRUE(Until([&] { return c.Saw("lost"); }));
+  EXPECT_EQ(service_.Stats().cutOff, 2u);
 }
 
 TEST(RoomBackend, RunsTheRoomServiceOnTheHttpPortNumber) {
