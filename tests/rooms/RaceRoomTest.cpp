@@ -189,7 +189,8 @@ TEST_F(RaceRoomTest, TheJoinerTakesTheMastersListAvatarAndKick) {
   jpeg.clear();
   ASSERT_TRUE(EncodeJpeg(huge, 50, jpeg, error));
   rival_->client.Rpc(kView, "SendSyncAvatar", RoomTarget::others, RoomArg::Bytes(std::string(jpeg.begin(), jpeg.end())));
-  ASSERT_TRUE(Until([&] { return manager_->receiveImage.width == 128; }));
+  ASSERT_TRUE(Until([&] { return manager_->receiveImage.width == 128; }))
+      << jpeg.size() << " bytes; rival: " << rival_->Find("notice") << " " << manager_->receiveImage.width;
   EXPECT_EQ(manager_->receiveImage.height, 64);
   rival_->client.Rpc(kView, "SendSyncAvatar", RoomTarget::others, RoomArg::Bytes("not a picture"));
   Until([] { return false; }, 0.3);
