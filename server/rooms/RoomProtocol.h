@@ -6,7 +6,8 @@
 // Encode and decode are pure functions of bytes, shared by the service and
 // the game's client, so the two cannot drift apart and the decoder can be
 // fuzzed alone. The decoder trusts nothing: an unknown code, a truncated
-// field, a length beyond the packet, a flag that is not 0 or 1, an
+// field, a length beyond the packet or not in its shortest form, a flag
+// that is not 0 or 1, an
 // out-of-range target or argument kind, or bytes left over all refuse the
 // whole message with a reason.
 #pragma once

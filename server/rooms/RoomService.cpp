@@ -34,6 +34,9 @@ constexpr enet_uint32 kGoodbye = 1;
 // kMaxPacketBytes and this a message is refused with a notice.
 constexpr std::size_t kEnetPacketLimit = 4 * kMaxPacketBytes;
 constexpr int kSocketBuffer = 8 * 1024 * 1024;
+// Held-back bytes past which a flooding peer is cut off, however few its
+// messages: a handful of the largest would otherwise hold megabytes.
+constexpr std::size_t kMaxBacklogBytes = 1024 * 1024;
 // A connection that has not said hello by then is closed.
 constexpr auto kHelloDeadline = std::chrono::seconds(5);
 
@@ -96,6 +99,7 @@ struct RoomService::Impl {
     double tokens = 0;
     Clock::time_point refilled;
     std::deque<std::string> backlog;  // held back by flood control
+    std::size_t backlogBytes = 0;
     // What it was sent, for a resume; and how much it sent us.
     ResendLog sent{kResendLog, kResendLogBytes};
     std::uint32_t received = 0;
@@ -204,6 +208,14 @@ struct RoomService::Impl {
     if (reliable && s.welcomed) ++s.received;
     Refill(s, Clock::now());
     double cost = 1.0 + double(bytes.size()) / 4096.0;
+    if (bytes.size() > kMaxPacketBytes) {
+      // Refused at once rather than held: it would only take room.
+      s.tokens -= cost;
+      stats.refusedOversized.fetch_add(1, std::memory_order_relaxed);
+      if (s.welcomed)
+        Send(s.id, Encode(Notice{"the message is larger than " + std::to_string(kMaxPacketBytes) + " bytes"}));
+      return;
+    }
     if (s.backlog.empty() && s.tokens >= cost) {
       s.tokens -= cost;
       Process(s, bytes);
@@ -212,8 +224,9 @@ struct RoomService::Impl {
     stats.slowed.fetch_add(1, std::memory_order_relaxed);
     // An old stream update is worth nothing once a newer one follows.
     if (!bytes.empty() && Op(std::uint8_t(bytes[0])) == Op::stream) return;
+    s.backlogBytes += bytes.size();
     s.backlog.push_back(std::move(bytes));
-    if (s.backlog.size() > config.floodBacklog) {
+    if (s.backlog.size() > config.floodBacklog || s.backlogBytes > kMaxBacklogBytes) {
       stats.cutOff.fetch_add(1, std::memory_order_relaxed);
       Log("room_cut_off", "session " + std::to_string(id) + " sent too many messages");
       Close(s, "too many messages: the connection was closed");
@@ -236,17 +249,13 @@ struct RoomService::Impl {
       s.tokens -= cost;
       std::string bytes = std::move(s.backlog.front());
       s.backlog.pop_front();
+      s.backlogBytes -= bytes.size();
       Process(s, bytes);
       if (!sessions.count(id)) return;  // closed by that message
     }
   }
 
   void Process(Session& s, const std::string& bytes) {
-    if (bytes.size() > kMaxPacketBytes) {
-      stats.refusedOversized.fetch_add(1, std::memory_order_relaxed);
-      Send(s.id, Encode(Notice{"the message is larger than " + std::to_string(kMaxPacketBytes) + " bytes"}));
-      return;
-    }
     Message m;
     std::string error;
     if (!Decode(bytes, m, error)) {
