@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libenet-dev libepoxy-dev libpng-dev libturbojpeg0-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsystemd-dev dbus-daemon
 )
 
 missing=()
