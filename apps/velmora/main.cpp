@@ -11,7 +11,9 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Window.h"
+#include "engine/platform/Device.h"
 #include "game/App/GameRunner.h"
+#include "game/App/RecordingFeed.h"
 
 namespace {
 
@@ -48,6 +50,13 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   }
   std::string soundError;
   if (!AudioSystem::Init(soundError)) std::fprintf(stderr, "velmora: no sound: %s\n", soundError.c_str());
+  Device::SetClipboardHook([](const std::string& text) { return Window::SetClipboardText(text); });
+  // The recorder: the game's record buttons, and --record for the whole run.
+  if (!RecordingFeed::Install(o.recordFile, error)) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    RecordingFeed::Shutdown();
+    return 1;
+  }
   // A phone game pauses when it goes to the background, sound included.
   float savedScale = 1;
   window.SetFocusHook([&](bool focused) {
@@ -71,9 +80,11 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
     runner.Frame(dt);
     if (!runner.failure().empty()) {
       std::fprintf(stderr, "velmora: %s\n", runner.failure().c_str());
+      RecordingFeed::Shutdown();  // what was recorded stays a playable clip
       return 1;
     }
     RenderSystem::RenderFrame(size.width, size.height);
+    RecordingFeed::AfterRender(size.width, size.height);
     for (Shot& s : shots)
       // Run time, as --seconds and scripts count it, so a paused game can be shot too.
       if (!s.done && Time::unscaledTimeAsDouble() >= s.time) {
@@ -84,6 +95,8 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
     ++frames;
     if ((o.frames > 0 && frames >= o.frames) || (o.seconds > 0 && Time::unscaledTimeAsDouble() >= o.seconds)) break;
   }
+  RecordingFeed::Shutdown();
+  Device::SetClipboardHook(nullptr);
   RenderSystem::Shutdown();
   AudioSystem::Shutdown();
   return 0;
@@ -118,6 +131,8 @@ int main(int argc, char** argv) {
   app.add_option("--device-id", o.deviceId, "Act as if the device's identifier were ID");
   app.add_option("--now", o.now, "Start the device clock at this ISO-8601 time (e.g. 2026-12-23T10:00:00)");
   app.add_option("--start-scene", o.startScene, "Open this scene first (e.g. LoadData)");
+  app.add_option("--record", o.recordFile, "Record the windowed run from its first frame to its end into FILE (a video)");
+  app.add_flag("--no-reminders", o.noReminders, "Schedule no return reminder (and cancel the one pending)");
   app.add_option("--server", o.server, "Base address of the score server (default: the embedded service)");
   CLI11_PARSE(app, argc, argv);
 

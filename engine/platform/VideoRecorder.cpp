@@ -645,6 +645,100 @@ bool VideoRecorder::Finish(std::string& error) {
   return true;
 }
 
+bool VideoRecorder::Probe(std::string& description, std::string& error) {
+  av_log_set_level(AV_LOG_ERROR);
+  struct Pair {
+    const char* what;
+    std::vector<const char*> video;
+    AVCodecID videoId;
+    std::vector<const char*> audio;
+    AVCodecID audioId;
+  };
+  const Pair pairs[] = {{"H.264 + AAC in MP4", {"libx264"}, AV_CODEC_ID_H264, {"aac"}, AV_CODEC_ID_AAC},
+                        {"VP9 + Opus in WebM", {"libvpx-vp9"}, AV_CODEC_ID_VP9, {"libopus"}, AV_CODEC_ID_OPUS}};
+  for (const Pair& p : pairs) {
+    const AVCodec* vc = FindEncoder(p.video, p.videoId);
+    const AVCodec* ac = FindEncoder(p.audio, p.audioId);
+    if (!vc || !ac) continue;
+    AVCodecContext* v = avcodec_alloc_context3(vc);
+    v->width = 64;
+    v->height = 64;
+    v->time_base = AVRational{1, 30};
+    v->pix_fmt = AV_PIX_FMT_YUV420P;
+    AVCodecContext* a = avcodec_alloc_context3(ac);
+    a->sample_fmt = ac->sample_fmts ? ac->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    a->sample_rate = 48000;
+    av_channel_layout_default(&a->ch_layout, 2);
+    a->time_base = AVRational{1, 48000};
+    if (ac->capabilities & AV_CODEC_CAP_EXPERIMENTAL) a->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    bool ok = avcodec_open2(v, vc, nullptr) >= 0 && avcodec_open2(a, ac, nullptr) >= 0;
+    avcodec_free_context(&v);
+    avcodec_free_context(&a);
+    if (ok) {
+      description = std::string(p.what) + " (" + vc->name + ", " + ac->name + ")";
+      return true;
+    }
+  }
+  error = "neither H.264 with AAC nor VP9 with Opus can be encoded here";
+  return false;
+}
+
+bool VideoRecorder::WriteMetadata(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& fields,
+                                  std::string& error) {
+  AVFormatContext* in = nullptr;
+  AVFormatContext* out = nullptr;
+  fs::path tmp = file;
+  tmp += ".part";
+  auto fail = [&](const std::string& why) {
+    error = file.string() + ": " + why;
+    if (in) avformat_close_input(&in);
+    if (out) {
+      if (out->pb) avio_closep(&out->pb);
+      avformat_free_context(out);
+    }
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    return false;
+  };
+  int r = avformat_open_input(&in, file.c_str(), nullptr, nullptr);
+  if (r < 0) return fail(AvError(r));
+  if ((r = avformat_find_stream_info(in, nullptr)) < 0) return fail(AvError(r));
+  bool mp4 = file.extension() == ".mp4";
+  if ((r = avformat_alloc_output_context2(&out, nullptr, mp4 ? "mp4" : "webm", tmp.c_str())) < 0) return fail(AvError(r));
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    AVStream* s = avformat_new_stream(out, nullptr);
+    avcodec_parameters_copy(s->codecpar, in->streams[i]->codecpar);
+    s->codecpar->codec_tag = 0;
+    s->time_base = in->streams[i]->time_base;
+    s->avg_frame_rate = in->streams[i]->avg_frame_rate;
+  }
+  for (const auto& [key, value] : fields) av_dict_set(&out->metadata, key.c_str(), value.c_str(), 0);
+  if ((r = avio_open(&out->pb, tmp.c_str(), AVIO_FLAG_WRITE)) < 0) return fail(AvError(r));
+  AVDictionary* opts = nullptr;
+  // Fields of our own ("score") are kept only as free-form MP4 tags.
+  if (mp4) av_dict_set(&opts, "movflags", "faststart+use_metadata_tags", 0);
+  r = avformat_write_header(out, &opts);
+  av_dict_free(&opts);
+  if (r < 0) return fail(AvError(r));
+  AVPacket* p = av_packet_alloc();
+  while ((r = av_read_frame(in, p)) >= 0) {
+    av_packet_rescale_ts(p, in->streams[p->stream_index]->time_base, out->streams[p->stream_index]->time_base);
+    p->pos = -1;
+    if ((r = av_interleaved_write_frame(out, p)) < 0) break;
+  }
+  av_packet_free(&p);
+  if (r != AVERROR_EOF && r < 0) return fail(AvError(r));
+  if ((r = av_write_trailer(out)) < 0) return fail(AvError(r));
+  avio_closep(&out->pb);
+  avformat_free_context(out);
+  out = nullptr;
+  avformat_close_input(&in);
+  std::error_code ec;
+  fs::rename(tmp, file, ec);
+  if (ec) return fail(ec.message());
+  return true;
+}
+
 int64_t VideoRecorder::framesEncoded() const { return impl_->encoded.load(); }
 int64_t VideoRecorder::framesDropped() const { return impl_->dropped.load(); }
 double VideoRecorder::secondsWritten() const {

@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -73,6 +75,16 @@ class VideoRecorder {
   // Encodes what is queued, ends the streams and closes the file under its
   // final name. False when the file could not be completed (it is removed).
   bool Finish(std::string& error);
+
+  // Whether a clip could be recorded here: opens (and closes) the encoders
+  // Open would choose. Sets `description` to them, or `error`.
+  static bool Probe(std::string& description, std::string& error);
+
+  // Rewrites a finished clip with these descriptive fields in its metadata
+  // (streams copied, not encoded again; MP4 then starts with its index, for
+  // players that stream it). The old file stays when anything fails.
+  static bool WriteMetadata(const std::filesystem::path& file,
+                            const std::vector<std::pair<std::string, std::string>>& fields, std::string& error);
 
   int64_t framesEncoded() const;
   int64_t framesDropped() const;
