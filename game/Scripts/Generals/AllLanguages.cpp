@@ -41,7 +41,7 @@ struct NestedSlot {
 #define VELMORA_BUILT(name) PhraseSlot{#name, &AllLanguages::name, true}
 
 // Declaration order, which is also the order of the keys in the language files.
-constexpr std::array<PhraseSlot, 129> kPhrases = {{
+constexpr std::array<PhraseSlot, 133> kPhrases = {{
     VELMORA_PHRASE(menuWaitMoment),
     VELMORA_PHRASE(menuTapToPlay),
     VELMORA_PHRASE(menuGetFree),
@@ -171,6 +171,10 @@ constexpr std::array<PhraseSlot, 129> kPhrases = {{
     VELMORA_PHRASE(otherTapOpen),
     VELMORA_BUILT(notifiTitle),
     VELMORA_PHRASE(notifiContent),
+    VELMORA_PHRASE(menuVideoSaved),
+    VELMORA_PHRASE(menuVideoShared),
+    VELMORA_PHRASE(menuShareCopied),
+    VELMORA_PHRASE(menuReminder),
 }};
 
 #undef VELMORA_PHRASE

@@ -186,6 +186,12 @@ class AllLanguages {
   static inline std::vector<std::string> notifiTitle;  // built by Load
   static inline std::vector<std::string> notifiContent;
 
+  // The recorder's and the share's notes on screen, the reminder switch.
+  static inline std::vector<std::string> menuVideoSaved;
+  static inline std::vector<std::string> menuVideoShared;
+  static inline std::vector<std::string> menuShareCopied;
+  static inline std::vector<std::string> menuReminder;
+
   // Indexed [item][language]: hero cards in catalogue order (7), hoverboard
   // cards (2), and the mystery-box reward names and descriptions by reward
   // kind (5 each: coins, keys, hoverboards, head starts, score boosters).

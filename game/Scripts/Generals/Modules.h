@@ -328,6 +328,12 @@ class Modules {
   static void ShowBonusFirst();
   // Enables a video-share button when a recorded clip can be shared.
   static void SetStatusButShareVideo(GameObject* objButton);
+  // The share (ModulesShare.cpp): the composed message goes to the
+  // clipboard with a note on screen, and the first share pays the reward
+  // hero, written down in bonusFacebook.
+  static void ClickShareFB();
+  // The share's reward has been received (or the reward hero is owned).
+  static bool CheckReceivedFB();
   static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus, Vector3 pointShow);
   // The accepted mission and challenge read into this run's counters, and
   // their in-run panels (ModulesMissions.cpp).
