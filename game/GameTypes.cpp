@@ -45,6 +45,7 @@
 #include "game/Scripts/MainGame/MessageRate.h"
 #include "game/Scripts/MainGame/MessageShareFB.h"
 #include "game/Scripts/MainGame/MenuNote.h"
+#include "game/Scripts/Generals/CallNotifications.h"
 #include "game/Scripts/Generals/Recorder.h"
 #include "game/Scripts/MainGame/MessageInviteFB.h"
 #include "game/Scripts/OtherPage/ButtonLanguage.h"
@@ -192,6 +193,7 @@ void RegisterGameTypes() {
   TypeRegistry::Register<MessageShareFB>("MessageShareFB");
   TypeRegistry::Register<MenuNote>("MenuNote");
   TypeRegistry::Register<Recorder>("Recorder");
+  TypeRegistry::Register<CallNotifications>("CallNotifications");
   TypeRegistry::Register<MessageInviteFB>("MessageInviteFB");
   TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
 }

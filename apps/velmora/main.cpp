@@ -12,6 +12,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Window.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/NotificationScheduler.h"
 #include "game/App/GameRunner.h"
 #include "game/App/RecordingFeed.h"
 
@@ -134,7 +135,15 @@ int main(int argc, char** argv) {
   app.add_option("--record", o.recordFile, "Record the windowed run from its first frame to its end into FILE (a video)");
   app.add_flag("--no-reminders", o.noReminders, "Schedule no return reminder (and cancel the one pending)");
   app.add_option("--server", o.server, "Base address of the score server (default: the embedded service)");
+  bool deliverReminders = false;
+  app.add_flag("--deliver-reminders", deliverReminders,
+               "Show the reminders that are due and exit (what the reminder timer runs)");
   CLI11_PARSE(app, argc, argv);
+  if (deliverReminders) {
+    if (!o.dataDir.empty()) velmora::DataPaths::SetDataDirectoryOverride(o.dataDir);
+    velmora::NotificationScheduler::DeliverDue(velmora::Device::Now());
+    return 0;
+  }
 
   int width = 0, height = 0;
   if (!windowSize.empty() && std::sscanf(windowSize.c_str(), "%dx%d", &width, &height) != 2) {

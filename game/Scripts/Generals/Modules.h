@@ -96,6 +96,8 @@ class Modules {
   static inline int valueSensitivity = 60;
   static inline int countryEnemy = 1;
   static inline int curvedWorld = 1;
+  // The player's reminder switch (1 on, 0 off), saved with the settings.
+  static inline int allowReminder = 1;
 
   // ---- saved track position
   static inline int indexTypeTerrain = 0;
