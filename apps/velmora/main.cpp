@@ -53,7 +53,8 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   if (!AudioSystem::Init(soundError)) std::fprintf(stderr, "velmora: no sound: %s\n", soundError.c_str());
   Device::SetClipboardHook([](const std::string& text) { return Window::SetClipboardText(text); });
   // The recorder: the game's record buttons, and --record for the whole run.
-  if (!RecordingFeed::Install(o.recordFile, error)) {
+  PixelSize drawable = window.DrawableSize();
+  if (!RecordingFeed::Install(o.recordFile, drawable.width, drawable.height, error)) {
     std::fprintf(stderr, "velmora: %s\n", error.c_str());
     RecordingFeed::Shutdown();
     return 1;

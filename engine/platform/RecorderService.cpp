@@ -36,6 +36,10 @@ struct State {
   RecorderState state = RecorderState::stopped;
   std::unique_ptr<VideoRecorder> recorder;
   std::future<void> finishing;  // the last clip being completed
+  // Stopped, but the captures started before the stop are still to come
+  // (they arrive a frame late): the clip is finished at the next Pump.
+  bool finishPending = false;
+  double stoppedAt = 0;
   fs::path clip, thumbnail;
   int drawableWidth = 540, drawableHeight = 900;
   int sampleRate = 48000;
@@ -76,8 +80,11 @@ void CloseAudioGate() {
   }
 }
 
+void BeginFinishing();
+
 void WaitFinishing() {
   State& s = S();
+  BeginFinishing();
   if (s.finishing.valid()) s.finishing.wait();
 }
 
@@ -218,6 +225,31 @@ bool OpenClip(const fs::path& folder, const std::string& stem) {
 
 }  // namespace
 
+namespace {
+
+// Encoding the last queued frames and closing the file happen off the main
+// thread; whoever needs the file next waits for it.
+void BeginFinishing() {
+  State& s = S();
+  if (!s.finishPending || !s.recorder) return;
+  s.finishPending = false;
+  std::shared_ptr<VideoRecorder> r(s.recorder.release());
+  s.finishing = std::async(std::launch::async, [r, file = s.clip] {
+    std::string error;
+    State& st = S();
+    if (r->Finish(error))
+      LogInfo("recorder: clip finished: " + file.string() + " (" + std::to_string(r->framesEncoded()) +
+              " frames, " + std::to_string(r->framesDropped()) + " dropped)");
+    else
+      LogWarning("recorder: the clip could not be finished: " + error);
+    std::lock_guard lock(st.doneMutex);
+    st.encoded = r->framesEncoded();
+    st.dropped = r->framesDropped();
+  });
+}
+
+}  // namespace
+
 bool RecorderService::Pause() {
   State& s = S();
   if (s.state != RecorderState::recording || s.wholeRun) return false;
@@ -249,23 +281,10 @@ bool RecorderService::FinishClip() {
   if (s.state == RecorderState::stopped || !s.recorder) return false;
   s.wholeRun = false;
   CloseAudioGate();
+  s.stoppedAt = RecordedSeconds();
   s.state = RecorderState::stopped;
   TraceRecord("stop");
-  // Encoding the last queued frames and closing the file happen off the
-  // main thread; whoever needs the file next waits for it.
-  std::shared_ptr<VideoRecorder> r(s.recorder.release());
-  s.finishing = std::async(std::launch::async, [r, file = s.clip] {
-    std::string error;
-    State& st = S();
-    if (r->Finish(error))
-      LogInfo("recorder: clip finished: " + file.string() + " (" + std::to_string(r->framesEncoded()) +
-              " frames, " + std::to_string(r->framesDropped()) + " dropped)");
-    else
-      LogWarning("recorder: the clip could not be finished: " + error);
-    std::lock_guard lock(st.doneMutex);
-    st.encoded = r->framesEncoded();
-    st.dropped = r->framesDropped();
-  });
+  s.finishPending = true;
   return true;
 }
 
@@ -338,7 +357,9 @@ double RecorderService::RecordedSeconds() {
 
 void RecorderService::SubmitFrame(const uint8_t* rgba, int width, int height, bool bottomUp, double seconds) {
   State& s = S();
-  if (s.state == RecorderState::stopped || !s.recorder) return;
+  if (!s.recorder) return;
+  // After a stop only the captures started before it.
+  if (s.state == RecorderState::stopped && !(s.finishPending && seconds + 1e-6 < s.stoppedAt)) return;
   if (!s.firstThumbnail || (!s.secondThumbnail && seconds >= 1.0)) {
     s.recorder->RequestThumbnail(s.thumbnail);
     (s.firstThumbnail ? s.secondThumbnail : s.firstThumbnail) = true;
@@ -361,6 +382,7 @@ void RecorderService::SetSampleRate(int rate) {
 
 void RecorderService::Pump() {
   State& s = S();
+  BeginFinishing();
   int done;
   {
     std::lock_guard lock(s.doneMutex);

@@ -552,7 +552,9 @@ bool VideoRecorder::SubmitFrame(const uint8_t* pixels, int width, int height, in
                                 double seconds) {
   Impl& m = *impl_;
   if (!m.open || !pixels || width <= 0 || height <= 0 || stride < width * 4 || !(seconds >= 0)) return false;
-  int64_t pts = std::llround(seconds * m.options.framesPerSecond);
+  // The frame slot the moment falls in, so a picture taken a little after
+  // its slot is not pushed into the next one.
+  int64_t pts = int64_t(std::floor(seconds * m.options.framesPerSecond + 1e-6));
   if (pts <= m.lastSubmittedPts) return false;
   int index;
   {

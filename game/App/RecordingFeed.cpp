@@ -14,7 +14,9 @@ std::deque<double> stamps;
 bool installed = false;
 }  // namespace
 
-bool RecordingFeed::Install(const std::string& recordFile, std::string& error) {
+bool RecordingFeed::Install(const std::string& recordFile, int drawableWidth, int drawableHeight,
+                            std::string& error) {
+  RecorderService::SetDrawableSize(drawableWidth, drawableHeight);
   RecorderService::SetSampleRate(AudioSystem::outputRate());
   AudioSystem::SetTap(&RecorderService::AudioTap, nullptr);
   RecorderService::Enable();
@@ -34,12 +36,13 @@ bool RecordingFeed::Install(const std::string& recordFile, std::string& error) {
 void RecordingFeed::AfterRender(int drawableWidth, int drawableHeight) {
   if (!installed) return;
   RecorderService::SetDrawableSize(drawableWidth, drawableHeight);
-  RecorderService::Pump();
   // The copy started a frame ago has long arrived.
   while (!stamps.empty() && RenderSystem::TakeCapturedFrame([](const uint8_t* rgba, int w, int h) {
     RecorderService::SubmitFrame(rgba, w, h, true, stamps.front());
   }))
     stamps.pop_front();
+  // Then a clip stopped since the last frame is finished, with those in it.
+  RecorderService::Pump();
   double t = 0;
   if (!RecorderService::FrameWanted(t)) return;
   auto [w, h] = RecorderService::CaptureSize(drawableWidth, drawableHeight);

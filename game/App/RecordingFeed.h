@@ -10,10 +10,11 @@ namespace velmora {
 
 class RecordingFeed {
  public:
-  // After the renderer and the sound device started: the recorder becomes
-  // ready (once its encoders open). `recordFile` non-empty: that file
-  // records the whole run from its first frame (--record).
-  static bool Install(const std::string& recordFile, std::string& error);
+  // After the renderer and the sound device started, with the window's
+  // drawable size: the recorder becomes ready (once its encoders open).
+  // `recordFile` non-empty: that file records the whole run from its first
+  // frame (--record).
+  static bool Install(const std::string& recordFile, int drawableWidth, int drawableHeight, std::string& error);
   // Every frame, after RenderFrame and before SwapBuffers.
   static void AfterRender(int drawableWidth, int drawableHeight);
   // Finishes a clip in progress and takes the tap away.
