@@ -13,6 +13,7 @@
 #include "engine/window/Window.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/NotificationScheduler.h"
+#include "engine/platform/RecorderService.h"
 #include "game/App/GameRunner.h"
 #include "game/App/RecordingFeed.h"
 
@@ -63,6 +64,7 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   float savedScale = 1;
   window.SetFocusHook([&](bool focused) {
     AudioSystem::SetPaused(!focused);
+    RecorderService::Suspend(!focused);
     if (!focused) {
       savedScale = Time::timeScale();
       Time::SetTimeScale(0);

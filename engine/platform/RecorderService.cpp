@@ -51,6 +51,8 @@ struct State {
   std::function<double()> clock;
   bool preferWebm = false;
   bool wholeRun = false;  // --record: not the game's to pause or stop
+  bool suspended = false;  // the window is in the background
+  double suspendedAt = 0;
   // Share jobs run off the main thread; their results come back here.
   std::mutex doneMutex;
   int sharesDone = 0;
@@ -218,7 +220,8 @@ bool OpenClip(const fs::path& folder, const std::string& stem) {
   }
   s.state = RecorderState::recording;
   s.wholeRun = false;
-  audioTarget.store(s.recorder.get());
+  if (s.suspended) s.suspendedAt = s.started;
+  else audioTarget.store(s.recorder.get());
   TraceRecord("start");
   return true;
 }
@@ -254,7 +257,8 @@ bool RecorderService::Pause() {
   State& s = S();
   if (s.state != RecorderState::recording || s.wholeRun) return false;
   CloseAudioGate();
-  s.pausedAt = Now();
+  // Paused in the background: the clip already stood still from then on.
+  s.pausedAt = s.suspended ? s.suspendedAt : Now();
   s.state = RecorderState::paused;
   TraceRecord("pause");
   return true;
@@ -265,7 +269,7 @@ bool RecorderService::Resume() {
   if (s.state != RecorderState::paused || s.wholeRun) return false;
   s.pausedTotal += Now() - s.pausedAt;
   s.state = RecorderState::recording;
-  audioTarget.store(s.recorder.get());
+  if (!s.suspended) audioTarget.store(s.recorder.get());
   TraceRecord("resume");
   return true;
 }
@@ -289,6 +293,22 @@ bool RecorderService::FinishClip() {
 }
 
 RecorderState RecorderService::state() { return S().state; }
+
+void RecorderService::Suspend(bool suspended) {
+  State& s = S();
+  if (suspended == s.suspended) return;
+  s.suspended = suspended;
+  if (suspended) {
+    s.suspendedAt = Now();
+    CloseAudioGate();
+  } else {
+    // The time away is not recorded, whatever the clip's state.
+    double away = Now() - s.suspendedAt;
+    s.pausedTotal += away;
+    if (s.state == RecorderState::paused) s.pausedAt += away;
+    if (s.state == RecorderState::recording) audioTarget.store(s.recorder.get());
+  }
+}
 
 bool RecorderService::TakeThumbnail() {
   State& s = S();
@@ -328,7 +348,7 @@ const fs::path& RecorderService::lastThumbnail() { return S().thumbnail; }
 
 bool RecorderService::FrameWanted(double& seconds) {
   State& s = S();
-  if (s.state != RecorderState::recording) return false;
+  if (s.state != RecorderState::recording || s.suspended) return false;
   double t = RecordedSeconds();
   if (t + 1e-4 < s.nextFrame) return false;
   seconds = t;
@@ -352,6 +372,7 @@ double RecorderService::RecordedSeconds() {
   State& s = S();
   if (s.state == RecorderState::stopped) return 0;
   double end = s.state == RecorderState::paused ? s.pausedAt : Now();
+  if (s.suspended) end = std::min(end, s.suspendedAt);
   return std::max(0.0, end - s.started - s.pausedTotal);
 }
 
@@ -422,6 +443,7 @@ void RecorderService::ResetForTests() {
   s.thumbnail.clear();
   s.clock = nullptr;
   s.preferWebm = false;
+  s.suspended = false;
   s.sharesDone = 0;
   s.drawableWidth = 540;
   s.drawableHeight = 900;

@@ -50,6 +50,10 @@ class RecorderService {
   static bool Resume();  // only while paused
   static bool Stop();    // while recording or paused; the file is finished
   static RecorderState state();
+  // The window went to the background (the game and its sound pause): the
+  // clip holds still too, without the game's state changing, so picture
+  // and sound stay together.
+  static void Suspend(bool suspended);
 
   // The next frame recorded becomes the clip's thumbnail (one is taken at
   // the first frame and at one second by itself).

@@ -154,3 +154,30 @@ TEST_F(RecordTest, ButtonsFollowStartPauseResumeTheCrashsStopAndTheUpload) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordTest, TheWindowInTheBackgroundHoldsTheClipStill) {
+  RecorderService::SetClockForTests([] { return clockNow; });
+  RecorderService::SetDrawableSize(270, 450);
+  RecorderService::Enable();
+  page->statusRecord = 0;
+  page->ButtonRecord();
+  ASSERT_EQ(page->statusRecord, 1);
+  FeedSecond();
+  RecorderService::Suspend(true);
+  double t = 0;
+  clockNow += 30;  // away for half a minute
+  EXPECT_FALSE(RecorderService::FrameWanted(t));
+  RecorderService::Suspend(false);
+  EXPECT_NEAR(RecorderService::RecordedSeconds(), 1.0, 1e-6);
+  FeedSecond();
+  page->ButtonStopRecord();
+  fs::path clip = RecorderService::lastClip();
+  page->ButtonUploadVideo("");  // waits for the file
+  test::VideoProbe p = test::ProbeVideo(clip.string());
+  ASSERT_TRUE(p.opened) << p.error;
+  EXPECT_NEAR(p.videoSeconds, 2.0, 1.0 / 30 + 1e-6);
+}
+
+}  // namespace
