@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "server/GoalTables.h"
-#include "server/ScoreService.h"
+#include "server/score/GoalTables.h"
+#include "server/Backend.h"
 
 int main(int argc, char** argv) {
-  velmora::ScoreServiceConfig config;
+  velmora::BackendConfig config;
   config.listen = "127.0.0.1:8080";
   config.db = "sqlite:velmora-scores.db";
   bool noRateLimit = false;
@@ -28,17 +28,17 @@ int main(int argc, char** argv) {
   app.add_option("--keep-alive", config.keepAliveRequests, "requests per connection")
       ->capture_default_str()
       ->check(CLI::Range(1, 1000000));
-  app.add_option("--address-rate", config.addressRate,
+  app.add_option("--address-rate", config.score.addressRate,
                  "requests per second per client address (0 lifts it)")
       ->capture_default_str();
-  app.add_option("--address-burst", config.addressBurst, "burst per client address")
+  app.add_option("--address-burst", config.score.addressBurst, "burst per client address")
       ->capture_default_str();
-  app.add_option("--device-rate", config.deviceRate,
+  app.add_option("--device-rate", config.score.deviceRate,
                  "score posts per second per device (0 lifts it)")
       ->capture_default_str();
-  app.add_option("--device-burst", config.deviceBurst, "burst per device")->capture_default_str();
+  app.add_option("--device-burst", config.score.deviceBurst, "burst per device")->capture_default_str();
   app.add_flag("--no-rate-limit", noRateLimit, "lift both rate limits (load tests)");
-  app.add_option("--max-limit", config.maxLimit, "largest ranking length served")
+  app.add_option("--max-limit", config.score.maxLimit, "largest ranking length served")
       ->capture_default_str()
       ->check(CLI::Range(1, 10000));
   app.add_flag("--quiet", quiet, "no request log lines");
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   }
 
   if (noRateLimit) {
-    config.addressRate = 0;
-    config.deviceRate = 0;
+    config.score.addressRate = 0;
+    config.score.deviceRate = 0;
   }
   config.logRequests = !quiet;
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  velmora::ScoreService service;
+  velmora::Backend service;
   if (!service.Start(config, error)) {
     std::fprintf(stderr, "velmora-server: %s\n", error.c_str());
     return 1;

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "server/GoalTables.h"
-#include "server/SqliteMigrations.h"
+#include "server/score/GoalTables.h"
+#include "server/score/SqliteMigrations.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
-#include "server/ScoreService.h"
+#include "server/Backend.h"
 
 namespace velmora {
 
@@ -193,11 +193,11 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   if (server.empty()) {
     // No deployment named: the game brings its own score service, on
     // loopback, with its file beside the saved data.
-    ScoreServiceConfig config;
+    BackendConfig config;
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
     config.logRequests = false;
-    embedded_ = std::make_unique<ScoreService>();
+    embedded_ = std::make_unique<Backend>();
     std::string serviceError;
     if (embedded_->Start(config, serviceError)) {
       server = embedded_->BaseAddress();

@@ -31,7 +31,7 @@ struct RunOptions {
   bool noReminders = false;  // no return reminder is scheduled
 };
 
-class ScoreService;
+class Backend;
 class Autoplay;
 
 class GameRunner {
@@ -62,7 +62,7 @@ class GameRunner {
   int lastStatus_ = -1;
   double nextHashTime_ = 1.0;
   std::string failure_;
-  std::unique_ptr<ScoreService> embedded_;  // the local score service, when no server is named
+  std::unique_ptr<Backend> embedded_;  // the local services, when no server is named
 };
 
 }  // namespace velmora

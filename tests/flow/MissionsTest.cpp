@@ -27,7 +27,7 @@
 #include "game/Scripts/MainGame/MissionsController.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/MainGame/TypeItems.h"
-#include "server/ScoreService.h"
+#include "server/Backend.h"
 #include "tests/flow/GameFixture.h"
 
 using namespace velmora;
@@ -50,12 +50,12 @@ class MissionsTest : public GameFixture {
   static void SetUpTestSuite() {
     FreshDataDir("missions");
     fs::create_directories(dataDir_);
-    ScoreServiceConfig config;
+    BackendConfig config;
     config.db = "sqlite:" + (dataDir_ / "service.db").string();
     config.threads = 2;
     config.logRequests = false;
-    config.clock = [] { return serverTime_.load(); };
-    service_ = new ScoreService();
+    config.score.clock = [] { return serverTime_.load(); };
+    service_ = new Backend();
     std::string serviceError;
     if (!service_->Start(config, serviceError)) {
       error_ = "score service: " + serviceError;
@@ -131,7 +131,7 @@ class MissionsTest : public GameFixture {
     return Modules::dataMissionsNew;
   }
 
-  static inline ScoreService* service_ = nullptr;
+  static inline Backend* service_ = nullptr;
   static inline std::atomic<std::int64_t> serverTime_{kDay0};
   static inline std::string base_;
 };

@@ -19,7 +19,7 @@
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
-#include "server/ScoreService.h"
+#include "server/Backend.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -75,8 +75,8 @@ class ScoreProtocolTest : public ::testing::Test {
 };
 
 TEST_F(ScoreProtocolTest, PostsToTheRealServiceAndReadsTheRankings) {
-  ScoreService service;
-  ScoreServiceConfig config;
+  Backend service;
+  BackendConfig config;
   config.db = "sqlite:" + (dir / "scores.db").string();
   config.logRequests = false;
   std::string err;

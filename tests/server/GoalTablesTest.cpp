@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/GoalTables.h"
+#include "server/score/GoalTables.h"
 
 namespace velmora {
 namespace {

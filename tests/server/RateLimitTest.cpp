@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/RateLimiter.h"
+#include "server/common/RateLimiter.h"
 #include "tests/server/ServiceFixture.h"
 
 namespace velmora::test {
@@ -24,8 +24,8 @@ TEST(RateLimiter, SpendsTheBurstThenRefillsAtTheRate) {
 class RateLimits : public ServiceFixture {};
 
 TEST_F(RateLimits, AnAddressOverItsBurstIsRefusedButHealthAndMetricsAnswer) {
-  config.addressRate = 0.001;
-  config.addressBurst = 3;
+  config.score.addressRate = 0.001;
+  config.score.addressBurst = 3;
   StartService();
   EXPECT_EQ(PostScore("d1", "D", 1).body, "Done");
   EXPECT_EQ(World().status, 200);
@@ -44,8 +44,8 @@ TEST_F(RateLimits, AnAddressOverItsBurstIsRefusedButHealthAndMetricsAnswer) {
 }
 
 TEST_F(RateLimits, ADeviceOverItsBurstIsRefusedWhileOthersPost) {
-  config.deviceRate = 0.001;
-  config.deviceBurst = 2;
+  config.score.deviceRate = 0.001;
+  config.score.deviceBurst = 2;
   StartService();
   EXPECT_EQ(PostScore("busy", "B", 1).body, "Done");
   EXPECT_EQ(PostScore("busy", "B", 2).body, "Done");

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "server/GoalTables.h"
+#include "server/score/GoalTables.h"
 #include "tests/server/ServiceFixture.h"
 
 namespace velmora::test {
@@ -90,7 +90,7 @@ TEST_F(ScoreEndpoints, CountryRankingHoldsOnlyThatCountry) {
 }
 
 TEST_F(ScoreEndpoints, LimitIsBoundedAndChecked) {
-  config.maxLimit = 40;
+  config.score.maxLimit = 40;
   StartService();
   for (int i = 0; i < 45; ++i) {
     ASSERT_EQ(PostScore(Numbered("p", i), "P", i, "US", 1).body, "Done");

@@ -1,4 +1,4 @@
-#include "server/ScoreRankings.h"
+#include "server/score/ScoreRankings.h"
 
 #include <gtest/gtest.h>
 

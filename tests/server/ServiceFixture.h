@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "server/ScoreService.h"
+#include "server/Backend.h"
 
 namespace velmora::test {
 
@@ -45,9 +45,9 @@ class ServiceFixture : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = FreshDir(std::string(info->test_suite_name()) + "-" + info->name());
     config.db = "sqlite:" + (dir / "scores.db").string();
-    config.addressRate = 0;
-    config.deviceRate = 0;
-    config.clock = [this] { return now.load(); };
+    config.score.addressRate = 0;
+    config.score.deviceRate = 0;
+    config.score.clock = [this] { return now.load(); };
     config.logSink = [this](std::string_view line) {
       std::lock_guard<std::mutex> lock(logMutex);
       logLines.emplace_back(line);
@@ -110,8 +110,8 @@ class ServiceFixture : public ::testing::Test {
   }
 
   std::filesystem::path dir;
-  ScoreServiceConfig config;
-  ScoreService service;
+  BackendConfig config;
+  Backend service;
   int port = 0;
   std::atomic<std::int64_t> now{kNoon};
   std::mutex logMutex;

@@ -10,9 +10,9 @@
 #include <set>
 #include <thread>
 
-#include "server/GoalTables.h"
-#include "server/SqliteMigrations.h"
-#include "server/SqliteScoreStore.h"
+#include "server/score/GoalTables.h"
+#include "server/score/SqliteMigrations.h"
+#include "server/score/SqliteScoreStore.h"
 #include "tests/server/ServiceFixture.h"
 
 namespace velmora::test {
@@ -97,8 +97,8 @@ TEST_F(StoreLifecycle, StartRefusesBadSettingsClearly) {
       {taken, otherDb, "cannot listen on"},
   };
   for (const Case& c : cases) {
-    ScoreService other;
-    ScoreServiceConfig bad = config;
+    Backend other;
+    BackendConfig bad = config;
     bad.listen = c.listen;
     bad.db = c.db;
     std::string error;
@@ -149,7 +149,7 @@ TEST_F(StoreLifecycle, ARefusedPostInABatchLeavesTheOthersDone) {
             SQLITE_OK);
   sqlite3_close(db);
   config.logRequests = false;
-  config.maxLimit = 2000;
+  config.score.maxLimit = 2000;
   StartService();
 
   constexpr int kThreads = 16;
@@ -220,8 +220,8 @@ TEST_F(StoreLifecycle, AKilledServerKeepsEveryAnsweredPost) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(ports[0]);
-    ScoreService inChild;
-    ScoreServiceConfig childConfig = config;
+    Backend inChild;
+    BackendConfig childConfig = config;
     childConfig.logRequests = false;
     childConfig.logSink = nullptr;
     std::string error;
@@ -316,7 +316,7 @@ TEST_F(StoreLifecycle, APostLogWrittenInTurnsIsReadBackInOrderAfterAKill) {
 TEST_F(StoreLifecycle, ASecondServerOnTheSameFileIsRefusedUntilTheFirstStops) {
   StartService();
   ASSERT_EQ(PostScore("one", "First", 5, "NZ").body, "Done");
-  ScoreService second;
+  Backend second;
   std::string error;
   EXPECT_FALSE(second.Start(config, error));
   EXPECT_NE(error.find("is in use by another score service"), std::string::npos) << error;

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "server/ScoreRankings.h"
-#include "server/SqliteScoreStore.h"
-#include "server/SqliteStatement.h"
+#include "server/score/ScoreRankings.h"
+#include "server/score/SqliteScoreStore.h"
+#include "server/common/SqliteStatement.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "server/ServiceMetrics.h"
+#include "server/score/ServiceMetrics.h"
 
 #include <cstdio>
 

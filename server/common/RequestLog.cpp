@@ -1,4 +1,4 @@
-#include "server/RequestLog.h"
+#include "server/common/RequestLog.h"
 
 #include <cstdio>
 

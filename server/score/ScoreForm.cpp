@@ -1,4 +1,4 @@
-#include "server/ScoreForm.h"
+#include "server/score/ScoreForm.h"
 
 #include <limits>
 

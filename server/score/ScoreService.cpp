@@ -1,6 +1,4 @@
-#include "server/ScoreService.h"
-
-#include <httplib.h>
+#include "server/score/ScoreService.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,14 +7,12 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <thread>
 
-#include "server/GoalTables.h"
-#include "server/RateLimiter.h"
-#include "server/RequestLog.h"
-#include "server/ScoreForm.h"
-#include "server/ServiceMetrics.h"
-#include "server/SqliteScoreStore.h"
+#include "server/score/GoalTables.h"
+#include "server/common/RateLimiter.h"
+#include "server/score/ScoreForm.h"
+#include "server/score/ServiceMetrics.h"
+#include "server/score/SqliteScoreStore.h"
 
 namespace velmora {
 
@@ -30,8 +26,6 @@ constexpr std::int64_t kMaxScore = 2147483647;
 // between two posts, small enough that the totals cannot overflow.
 constexpr std::int64_t kMaxRacesPerPost = 10000;
 constexpr int kDefaultLimit = 30;
-constexpr std::size_t kMaxBody = 8 * 1024;
-constexpr const char* kErrorHeader = "X-Velmora-Error";
 
 // How a refusal is told. The game reads any post reply but "Done", and any
 // mission or challenge reply without its 5 or 6 fields, as a failure, so those
@@ -39,25 +33,6 @@ constexpr const char* kErrorHeader = "X-Velmora-Error";
 // empty ("null" too): any other text would be drawn as a player row, so a
 // refused ranking request gets an empty body and the reason in a header.
 enum class ReplyKind { text, ranking };
-
-bool ParseListen(const std::string& listen, std::string& host, int& port, std::string& error) {
-  std::size_t colon = listen.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == listen.size()) {
-    error = "listen address must be HOST:PORT, got \"" + listen + "\"";
-    return false;
-  }
-  host = listen.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  }
-  std::int64_t p = 0;
-  if (ScoreForm::ParseWhole(listen.substr(colon + 1), 0, 65535, p) != ScoreForm::Whole::ok) {
-    error = "listen port must be 0 to 65535, got \"" + listen.substr(colon + 1) + "\"";
-    return false;
-  }
-  port = static_cast<int>(p);
-  return true;
-}
 
 bool SqlitePath(const std::string& db, std::string& path, std::string& error) {
   const std::string prefix = "sqlite:";
@@ -78,50 +53,35 @@ bool SqlitePath(const std::string& db, std::string& path, std::string& error) {
   return true;
 }
 
-long long UnixMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-// Set when routing starts, read by the logger on the same worker thread.
-thread_local std::chrono::steady_clock::time_point tRequestStart;
-thread_local bool tRequestTimed = false;
-
 }  // namespace
 
 struct ScoreService::Impl {
   ScoreServiceConfig config;
   std::unique_ptr<SqliteScoreStore> store;
-  std::unique_ptr<httplib::Server> server;
   std::unique_ptr<RateLimiter> addressLimit;
   std::unique_ptr<RateLimiter> deviceLimit;
   ServiceMetrics metrics;
-  std::thread listener;
-  std::string host;
-  int port = 0;
-  std::mutex logMutex;
 
   using Fields = std::map<std::string, std::string>;
 
-  void Fail(httplib::Response& res, ReplyKind kind, int status, std::string error) {
+  void Fail(HttpResponse& res, ReplyKind kind, int status, std::string error) {
     // Reasons may quote a client's field name; keep it to one plain line.
     for (char& c : error) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ';') c = ' ';
     }
     res.status = status;
-    res.set_header(kErrorHeader, error);
-    res.set_content(kind == ReplyKind::text ? "Error: " + error : std::string(),
-                    "text/plain; charset=utf-8");
+    res.SetHeader(kErrorHeader, error);
+    res.SetContent(kind == ReplyKind::text ? "Error: " + error : std::string(),
+                   "text/plain; charset=utf-8");
   }
 
-  void Reply(httplib::Response& res, const std::string& body) {
+  void Reply(HttpResponse& res, const std::string& body) {
     res.status = 200;
-    res.set_content(body, "text/plain; charset=utf-8");
+    res.SetContent(body, "text/plain; charset=utf-8");
   }
 
   // A field given twice is refused: which one counts would be a guess.
-  bool ReadFields(const httplib::Request& req, Fields& fields, std::string& error) {
+  bool ReadFields(const HttpRequest& req, Fields& fields, std::string& error) {
     for (const auto& [key, value] : req.params) {
       if (!fields.emplace(key, value).second) {
         error = "field " + key.substr(0, 32) + " is given more than once";
@@ -131,14 +91,14 @@ struct ScoreService::Impl {
     return true;
   }
 
-  bool CheckAddress(const httplib::Request& req, httplib::Response& res, ReplyKind kind) {
-    if (addressLimit->Allow(req.remote_addr)) return true;
+  bool CheckAddress(const HttpRequest& req, HttpResponse& res, ReplyKind kind) {
+    if (addressLimit->Allow(req.remoteAddr)) return true;
     metrics.RateLimited(false);
     Fail(res, kind, 429, "too many requests");
     return false;
   }
 
-  bool CheckTable(const Fields& f, const char* expected, httplib::Response& res,
+  bool CheckTable(const Fields& f, const char* expected, HttpResponse& res,
                   ReplyKind kind) {
     auto it = f.find("table");
     if (it == f.end()) {
@@ -179,7 +139,7 @@ struct ScoreService::Impl {
     return it == f.end() ? std::string(fallback) : it->second;
   }
 
-  void PostScore(const httplib::Request& req, httplib::Response& res) {
+  void PostScore(const HttpRequest& req, HttpResponse& res) {
     const ReplyKind kind = ReplyKind::text;
     if (!CheckAddress(req, res, kind)) return;
     Fields f;
@@ -212,7 +172,7 @@ struct ScoreService::Impl {
 
   enum class Ranking { world, country, multiplayer };
 
-  void GetRanking(Ranking which, const httplib::Request& req, httplib::Response& res) {
+  void GetRanking(Ranking which, const HttpRequest& req, HttpResponse& res) {
     const ReplyKind kind = ReplyKind::ranking;
     if (!CheckAddress(req, res, kind)) return;
     Fields f;
@@ -264,7 +224,7 @@ struct ScoreService::Impl {
     return now >= 0 ? now / 86400 : (now - 86399) / 86400;
   }
 
-  void GetGoal(bool mission, const httplib::Request& req, httplib::Response& res) {
+  void GetGoal(bool mission, const HttpRequest& req, HttpResponse& res) {
     const ReplyKind kind = ReplyKind::text;
     if (!CheckAddress(req, res, kind)) return;
     Fields f;
@@ -284,34 +244,6 @@ struct ScoreService::Impl {
       if (found) body = GoalTables::ChallengeReply(goal, day);
     }
     Reply(res, found ? body : "null");
-  }
-
-  void Log(const httplib::Request& req, const httplib::Response& res) {
-    Endpoint endpoint = ServiceMetrics::FromPath(req.path);
-    double seconds = 0;
-    if (tRequestTimed) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tRequestStart)
-                    .count();
-      tRequestTimed = false;
-    }
-    metrics.Record(endpoint, res.status, seconds);
-    if (!config.logRequests) return;
-    RequestLogEntry entry;
-    entry.method = req.method;
-    entry.path = req.path;
-    entry.status = res.status;
-    entry.millis = seconds * 1000.0;
-    entry.address = req.remote_addr;
-    entry.bytes = res.body.size();
-    std::string error = res.get_header_value(kErrorHeader);
-    entry.error = error;
-    std::string line = RequestLog::Line(entry, UnixMillis());
-    if (config.logSink) {
-      config.logSink(line);
-    } else {
-      std::lock_guard<std::mutex> lock(logMutex);
-      std::fwrite(line.data(), 1, line.size(), stderr);
-    }
   }
 
   std::string StoreMetrics() {
@@ -344,144 +276,81 @@ struct ScoreService::Impl {
     return buf;
   }
 
-  void Routes() {
-    httplib::Server& s = *server;
-    s.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-      tRequestStart = std::chrono::steady_clock::now();
-      tRequestTimed = true;
-      return httplib::Server::HandlerResponse::Unhandled;
+  void Routes(HttpRoutes& s) {
+    auto post = [&s, this](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
+      s.Add("POST", ServiceMetrics::PathOf(e), std::move(f));
+    };
+    post(Endpoint::postScore, [this](const HttpRequest& q, HttpResponse& r) { PostScore(q, r); });
+    post(Endpoint::world,
+         [this](const HttpRequest& q, HttpResponse& r) { GetRanking(Ranking::world, q, r); });
+    post(Endpoint::country,
+         [this](const HttpRequest& q, HttpResponse& r) { GetRanking(Ranking::country, q, r); });
+    post(Endpoint::multiplayer, [this](const HttpRequest& q, HttpResponse& r) {
+      GetRanking(Ranking::multiplayer, q, r);
     });
-    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-      Log(req, res);
-    });
-    s.Post(ServiceMetrics::PathOf(Endpoint::postScore),
-           [this](const httplib::Request& q, httplib::Response& r) { PostScore(q, r); });
-    s.Post(ServiceMetrics::PathOf(Endpoint::world),
-           [this](const httplib::Request& q, httplib::Response& r) {
-             GetRanking(Ranking::world, q, r);
-           });
-    s.Post(ServiceMetrics::PathOf(Endpoint::country),
-           [this](const httplib::Request& q, httplib::Response& r) {
-             GetRanking(Ranking::country, q, r);
-           });
-    s.Post(ServiceMetrics::PathOf(Endpoint::multiplayer),
-           [this](const httplib::Request& q, httplib::Response& r) {
-             GetRanking(Ranking::multiplayer, q, r);
-           });
-    s.Post(ServiceMetrics::PathOf(Endpoint::missions),
-           [this](const httplib::Request& q, httplib::Response& r) { GetGoal(true, q, r); });
-    s.Post(ServiceMetrics::PathOf(Endpoint::challenge),
-           [this](const httplib::Request& q, httplib::Response& r) { GetGoal(false, q, r); });
+    post(Endpoint::missions, [this](const HttpRequest& q, HttpResponse& r) { GetGoal(true, q, r); });
+    post(Endpoint::challenge,
+         [this](const HttpRequest& q, HttpResponse& r) { GetGoal(false, q, r); });
     // The game only posts forms; a GET is told so instead of a bare 404.
     for (Endpoint e : {Endpoint::postScore, Endpoint::world, Endpoint::country,
                        Endpoint::multiplayer, Endpoint::missions, Endpoint::challenge}) {
       bool ranking = e == Endpoint::world || e == Endpoint::country || e == Endpoint::multiplayer;
-      s.Get(ServiceMetrics::PathOf(e),
-            [this, ranking](const httplib::Request&, httplib::Response& r) {
-              r.set_header("Allow", "POST");
-              Fail(r, ranking ? ReplyKind::ranking : ReplyKind::text, 405,
-                   "use POST with a url-encoded form");
-            });
+      s.Add("GET", ServiceMetrics::PathOf(e), [this, ranking](const HttpRequest&, HttpResponse& r) {
+        r.SetHeader("Allow", "POST");
+        Fail(r, ranking ? ReplyKind::ranking : ReplyKind::text, 405,
+             "use POST with a url-encoded form");
+      });
     }
-    s.Get(ServiceMetrics::PathOf(Endpoint::healthz),
-          [this](const httplib::Request&, httplib::Response& r) {
-            std::string error;
-            if (store->Ping(error)) {
-              Reply(r, "ok\n");
-            } else {
-              Fail(r, ReplyKind::text, 503, "database: " + error);
-            }
-          });
-    s.Get(ServiceMetrics::PathOf(Endpoint::metrics),
-          [this](const httplib::Request&, httplib::Response& r) {
-            r.status = 200;
-            r.set_content(metrics.Render(StoreMetrics()), "text/plain; version=0.0.4");
-          });
+    s.Add("GET", ServiceMetrics::PathOf(Endpoint::healthz), [this](const HttpRequest&, HttpResponse& r) {
+      std::string error;
+      if (store->Ping(error)) {
+        Reply(r, "ok\n");
+      } else {
+        Fail(r, ReplyKind::text, 503, "database: " + error);
+      }
+    });
+    s.Add("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
+      r.status = 200;
+      r.SetContent(metrics.Render(StoreMetrics()), "text/plain; version=0.0.4");
+    });
   }
 };
 
 ScoreService::ScoreService() = default;
 
-ScoreService::~ScoreService() { Stop(); }
+ScoreService::~ScoreService() { Close(); }
 
-bool ScoreService::Start(const ScoreServiceConfig& config, std::string& error) {
+bool ScoreService::Open(const std::string& db, const ScoreServiceConfig& config,
+                        std::string& error) {
   if (impl_) {
-    error = "the score service is already running";
+    error = "the score service is already open";
     return false;
   }
   auto impl = std::make_unique<Impl>();
   impl->config = config;
-  if (!ParseListen(config.listen, impl->host, impl->port, error)) return false;
   std::string path;
-  if (!SqlitePath(config.db, path, error)) return false;
+  if (!SqlitePath(db, path, error)) return false;
   impl->store = SqliteScoreStore::Open(path, GoalTables::Default(), error);
   if (!impl->store) return false;
   impl->addressLimit = std::make_unique<RateLimiter>(config.addressRate, config.addressBurst);
   impl->deviceLimit = std::make_unique<RateLimiter>(config.deviceRate, config.deviceBurst);
-
-  impl->server = std::make_unique<httplib::Server>();
-  int threads = std::max(1, config.threads);
-  impl->server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  // The library's default sets SO_REUSEPORT, which would let a second
-  // service bind the same port and silently take half of its requests.
-  socket_t listenSocket = INVALID_SOCKET;
-  impl->server->set_socket_options([&listenSocket](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listenSocket = sock;
-  });
-  // Headers and body go out in separate writes; with Nagle on, every reply
-  // on a kept-alive connection would wait for the client's delayed ACK.
-  impl->server->set_tcp_nodelay(true);
-  impl->server->set_payload_max_length(kMaxBody);
-  impl->server->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, config.keepAliveRequests)));
-  impl->server->set_keep_alive_timeout(2);
-  impl->server->set_read_timeout(5, 0);
-  impl->server->set_write_timeout(5, 0);
-  impl->Routes();
-
-  if (impl->port == 0) {
-    impl->port = impl->server->bind_to_any_port(impl->host);
-    if (impl->port < 0) impl->port = 0;
-  } else if (!impl->server->bind_to_port(impl->host, impl->port)) {
-    impl->port = 0;
-  }
-  if (impl->port == 0) {
-    error = "cannot listen on " + config.listen;
-    return false;
-  }
-  // The library listens with a backlog of 5; a burst of clients connecting at
-  // once would see dropped SYNs and one-second retries. Listening again on
-  // the bound socket raises the backlog.
-  if (listenSocket != INVALID_SOCKET) ::listen(listenSocket, SOMAXCONN);
-  httplib::Server* server = impl->server.get();
-  impl->listener = std::thread([server] { server->listen_after_bind(); });
-  // Stop() before the accept loop runs would be lost, so wait for it.
-  while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   impl_ = std::move(impl);
   return true;
 }
 
-bool ScoreService::Running() const { return impl_ && impl_->server->is_running(); }
-
-int ScoreService::Port() const { return impl_ ? impl_->port : 0; }
-
-std::string ScoreService::BaseAddress() const {
-  if (!impl_) return std::string();
-  bool v6 = impl_->host.find(':') != std::string::npos;
-  std::string host = v6 ? "[" + impl_->host + "]" : impl_->host;
-  if (impl_->host == "0.0.0.0") host = "127.0.0.1";
-  if (impl_->host == "::") host = "[::1]";
-  return "http://" + host + ":" + std::to_string(impl_->port) + "/";
+void ScoreService::AddRoutes(HttpRoutes& routes) {
+  if (impl_) impl_->Routes(routes);
 }
 
-void ScoreService::Stop() {
-  if (!impl_) return;
-  impl_->server->stop();
-  if (impl_->listener.joinable()) impl_->listener.join();
-  // The listener returns once the worker threads finished their requests;
-  // closing the store then writes what is still queued.
-  impl_->store.reset();
+void ScoreService::Record(const HttpRequest& request, const HttpResponse& response,
+                          double seconds) {
+  if (impl_) {
+    impl_->metrics.Record(ServiceMetrics::FromPath(request.path), response.status, seconds);
+  }
+}
+
+void ScoreService::Close() {
+  // Writes what is still queued, then closes the store.
   impl_.reset();
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "server/GoalTables.h"
+#include "server/score/GoalTables.h"
 
 namespace velmora {
 

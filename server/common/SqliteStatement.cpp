@@ -1,4 +1,4 @@
-#include "server/SqliteStatement.h"
+#include "server/common/SqliteStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "server/RateLimiter.h"
+#include "server/common/RateLimiter.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,13 +1,13 @@
-#include "server/SqliteMigrations.h"
+#include "server/score/SqliteMigrations.h"
 
 #include <sqlite3.h>
 
 #include <functional>
 #include <vector>
 
-#include "server/GoalTables.h"
-#include "server/SqliteScoreStore.h"
-#include "server/SqliteStatement.h"
+#include "server/score/GoalTables.h"
+#include "server/score/SqliteScoreStore.h"
+#include "server/common/SqliteStatement.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "server/GoalTables.h"
+#include "server/score/GoalTables.h"
 
 #include <nlohmann/json.hpp>
 

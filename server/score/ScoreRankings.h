@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "server/ScoreStore.h"
+#include "server/score/ScoreStore.h"
 
 namespace velmora {
 

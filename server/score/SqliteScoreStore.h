@@ -35,8 +35,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/ScoreRankings.h"
-#include "server/ScoreStore.h"
+#include "server/score/ScoreRankings.h"
+#include "server/score/ScoreStore.h"
 
 struct sqlite3;
 

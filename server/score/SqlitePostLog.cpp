@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "server/SqliteMigrations.h"
-#include "server/SqliteScoreStoreParts.h"
+#include "server/score/SqliteMigrations.h"
+#include "server/score/SqliteScoreStoreParts.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "server/SqliteScoreStore.h"
+#include "server/score/SqliteScoreStore.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "server/SqliteMigrations.h"
-#include "server/SqliteScoreStoreParts.h"
+#include "server/score/SqliteMigrations.h"
+#include "server/score/SqliteScoreStoreParts.h"
 
 namespace velmora {
 

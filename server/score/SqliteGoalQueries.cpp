@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "server/GoalTables.h"
-#include "server/SqliteMigrations.h"
-#include "server/SqliteScoreStoreParts.h"
+#include "server/score/GoalTables.h"
+#include "server/score/SqliteMigrations.h"
+#include "server/score/SqliteScoreStoreParts.h"
 
 namespace velmora {
 

@@ -1,0 +1,94 @@
+#include "server/Backend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "server/common/RequestLog.h"
+#include "server/http/HttpServer.h"
+
+namespace velmora {
+
+namespace {
+
+long long UnixMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+struct Backend::Impl {
+  BackendConfig config;
+  ScoreService score;
+  HttpServer http;
+  std::mutex logMutex;
+
+  void Finished(const HttpRequest& req, const HttpResponse& res, double seconds) {
+    score.Record(req, res, seconds);
+    if (!config.logRequests) return;
+    RequestLogEntry entry;
+    entry.method = req.method;
+    entry.path = req.path;
+    entry.status = res.status;
+    entry.millis = seconds * 1000.0;
+    entry.address = req.remoteAddr;
+    entry.bytes = res.body.size();
+    entry.error = res.Header(ScoreService::kErrorHeader);
+    std::string line = RequestLog::Line(entry, UnixMillis());
+    if (config.logSink) {
+      config.logSink(line);
+    } else {
+      std::lock_guard<std::mutex> lock(logMutex);
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+  }
+};
+
+Backend::Backend() = default;
+
+Backend::~Backend() { Stop(); }
+
+bool Backend::Start(const BackendConfig& config, std::string& error) {
+  if (impl_) {
+    error = "the backend is already running";
+    return false;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->config = config;
+  std::string host;
+  int port = 0;
+  // The address is checked before any store is opened or made.
+  if (!HttpServer::ParseListen(config.listen, host, port, error)) return false;
+  if (!impl->score.Open(config.db, config.score, error)) return false;
+
+  HttpRoutes routes;
+  impl->score.AddRoutes(routes);
+  HttpServerConfig http;
+  http.listen = config.listen;
+  http.threads = config.threads;
+  http.keepAliveRequests = config.keepAliveRequests;
+  Impl* self = impl.get();
+  http.finished = [self](const HttpRequest& q, const HttpResponse& r, double seconds) {
+    self->Finished(q, r, seconds);
+  };
+  if (!impl->http.Start(http, std::move(routes), error)) return false;
+  impl_ = std::move(impl);
+  return true;
+}
+
+bool Backend::Running() const { return impl_ && impl_->http.Running(); }
+
+int Backend::Port() const { return impl_ ? impl_->http.Port() : 0; }
+
+std::string Backend::BaseAddress() const { return impl_ ? impl_->http.BaseAddress() : ""; }
+
+void Backend::Stop() {
+  if (!impl_) return;
+  impl_->http.Stop();
+  impl_->score.Close();
+  impl_.reset();
+}
+
+}  // namespace velmora

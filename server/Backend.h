@@ -1,0 +1,59 @@
+// The game's backend in one process: the HTTP layer with the score service's
+// routes on one port, and the request log. The game starts one in-process on
+// a free loopback port (the embedded default); velmora-server runs one
+// standalone. This header stays free of the HTTP and SQLite headers.
+//
+//   velmora::Backend backend;
+//   velmora::BackendConfig config;
+//   config.db = "sqlite:" + dataDir + "/scores.db";
+//   std::string error;
+//   if (backend.Start(config, error)) baseAddress = backend.BaseAddress();
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/score/ScoreService.h"
+
+namespace velmora {
+
+struct BackendConfig {
+  // HOST:PORT, or [v6-address]:PORT; port 0 picks a free one (see Port()).
+  std::string listen = "127.0.0.1:0";
+  // sqlite:PATH; the file and its directory are made when missing.
+  std::string db = "sqlite:velmora-scores.db";
+  // Worker threads of the HTTP layer.
+  int threads = 8;
+  // Requests kept on one connection before it is closed.
+  int keepAliveRequests = 100;
+  // One JSON line per request; to stderr when no sink is set.
+  bool logRequests = true;
+  std::function<void(std::string_view line)> logSink;
+  ScoreServiceConfig score;
+};
+
+class Backend {
+ public:
+  Backend();
+  ~Backend();  // stops
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  // Opens the stores and starts serving; returns once requests are accepted.
+  bool Start(const BackendConfig& config, std::string& error);
+  bool Running() const;
+  int Port() const;
+  // "http://HOST:PORT/", what the game puts in front of the script names.
+  std::string BaseAddress() const;
+  // Stops accepting, lets requests under way finish, writes what is queued
+  // and closes the stores. Safe to call more than once.
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "server/http/HttpMessage.h"
+
+#include <strings.h>
+
+namespace velmora {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view FindHeader(const HttpFields& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (SameName(key, name)) return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string_view HttpRequest::Header(std::string_view name) const {
+  return FindHeader(headers, name);
+}
+
+void HttpResponse::SetHeader(std::string name, std::string value) {
+  for (auto& [key, old] : headers) {
+    if (SameName(key, name)) {
+      old = std::move(value);
+      return;
+    }
+  }
+  headers.emplace_back(std::move(name), std::move(value));
+}
+
+std::string_view HttpResponse::Header(std::string_view name) const {
+  return FindHeader(headers, name);
+}
+
+void HttpRoutes::Add(std::string method, std::string path, HttpHandler handler) {
+  routes_.push_back(Route{std::move(method), std::move(path), std::move(handler)});
+}
+
+const HttpHandler* HttpRoutes::Find(std::string_view method, std::string_view path) const {
+  for (const Route& r : routes_) {
+    if (r.method == method && r.path == path) return &r.handler;
+  }
+  return nullptr;
+}
+
+bool HttpRoutes::HasPath(std::string_view path) const {
+  for (const Route& r : routes_) {
+    if (r.path == path) return true;
+  }
+  return false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,63 @@
+// A request and its reply as the services see them, apart from the HTTP
+// layer that reads and writes them, and the table that routes one to the
+// other. Services register handlers here and never see the transport, so the
+// layer under them can change without touching a service.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+using HttpFields = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method;      // "GET", "POST", ...
+  std::string path;        // without the query
+  std::string remoteAddr;  // the client's address, without the port
+  // Query and url-encoded form fields, decoded, every occurrence kept.
+  HttpFields params;
+  HttpFields headers;  // names in lower case
+  std::string body;
+
+  // The first value of a header (name in lower case), or empty.
+  std::string_view Header(std::string_view name) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain; charset=utf-8";
+  HttpFields headers;
+
+  void SetHeader(std::string name, std::string value);
+  std::string_view Header(std::string_view name) const;  // case-insensitive
+  void SetContent(std::string text, std::string type) {
+    body = std::move(text);
+    contentType = std::move(type);
+  }
+};
+
+using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
+
+// Exact paths to handlers, per method. Handlers run on the layer's threads,
+// several at once, so they must be safe to call concurrently.
+class HttpRoutes {
+ public:
+  void Add(std::string method, std::string path, HttpHandler handler);
+  const HttpHandler* Find(std::string_view method, std::string_view path) const;
+  bool HasPath(std::string_view path) const;
+
+ private:
+  struct Route {
+    std::string method;
+    std::string path;
+    HttpHandler handler;
+  };
+  std::vector<Route> routes_;
+};
+
+}  // namespace velmora
