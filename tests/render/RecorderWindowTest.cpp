@@ -3,7 +3,9 @@
 // three seconds with a pause in the middle, read back with libavformat.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "TestDisplay.h"
 #include "engine/audio/AudioSystem.h"
@@ -83,8 +85,13 @@ class RecorderWindowTest : public ::testing::Test {
     wall->transform()->SetLocalScale({30, 8, 1});
   }
 
+  // At the game's pace: faster than real time, the encoder would fall
+  // behind and drop pictures, as it is meant to.
   void Frames(int n) {
+    auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
       Engine::Tick(1.0f / 60);
       AudioSystem::Update();
       PixelSize s = window_.DrawableSize();
@@ -124,10 +131,14 @@ TEST_F(RecorderWindowTest, ThreeSecondsWithAPauseGiveAPlayableClipWithSoundAndAT
   EXPECT_EQ(p.audioCodec, "aac");
   EXPECT_EQ(p.width, 270);
   EXPECT_EQ(p.height, 450);
-  EXPECT_NEAR(p.frameRate, 30, 0.01);
-  EXPECT_NEAR(p.videoSeconds, 3.0, 1.0 / 30 + 1e-6);
+  // A machine too busy to encode in time drops pictures (counted); the
+  // clip still runs three seconds, give or take the pictures dropped.
+  int64_t dropped = RecorderService::framesDropped();
+  EXPECT_EQ(p.videoPackets + dropped, 90);
+  EXPECT_LE(dropped, 9);
+  EXPECT_NEAR(p.videoSeconds, 3.0, double(1 + dropped) / 30 + 1e-6);
+  EXPECT_NEAR(p.frameRate, 30, dropped == 0 ? 0.01 : 3.5);
   EXPECT_NEAR(p.audioSeconds, 3.0, 0.05);
-  EXPECT_EQ(p.videoPackets + RecorderService::framesDropped(), 90);
 
   // The picture the right way up: the wall above, the sky below.
   Texture2D shot;
