@@ -56,7 +56,8 @@ bool FromJson(const Json& j, LocalNotification& n) {
   n.repeatSeconds = std::max<int64_t>(0, j.value("repeatSeconds", int64_t(0)));
   if (j.contains("accent") && j["accent"].is_array() && j["accent"].size() == 4)
     for (int i = 0; i < 4; ++i)
-      n.accent[i] = uint8_t(std::clamp(j["accent"][size_t(i)].is_number() ? j["accent"][size_t(i)].get<int>() : 255, 0, 255));
+      n.accent[i] =
+          uint8_t(std::clamp(j["accent"][size_t(i)].is_number() ? j["accent"][size_t(i)].get<int>() : 255, 0, 255));
   n.largeIcon = j.value("largeIcon", "");
   n.sound = j.value("sound", true);
   n.vibrate = j.value("vibrate", true);
@@ -79,8 +80,10 @@ std::vector<LocalNotification> Load() {
   if (ok)
     for (const Json& e : j["notifications"]) {
       LocalNotification n;
-      if (FromJson(e, n)) out.push_back(n);
-      else ok = false;
+      if (FromJson(e, n))
+        out.push_back(n);
+      else
+        ok = false;
     }
   if (!ok) {
     fs::path aside;
@@ -154,12 +157,12 @@ void UpdateTimer(const std::vector<LocalNotification>& pending) {
     }).detach();
     return;
   }
-  DateTime first = std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
-                     return a.due < b.due;
-                   })->due;
+  DateTime first =
+      std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.due < b.due; })->due;
   fs::create_directories(dir, ec);
-  std::string service = "[Unit]\nDescription=Velmora reminder\n\n[Service]\nType=oneshot\nExecStart=" +
-                        UnitWord(program) + " --deliver-reminders --data-dir " + UnitWord(dataDir) + "\n";
+  std::string service =
+      "[Unit]\nDescription=Velmora reminder\n\n[Service]\nType=oneshot\nExecStart=" + UnitWord(program) +
+      " --deliver-reminders --data-dir " + UnitWord(dataDir) + "\n";
   std::string when = ToIso8601(first);
   when[10] = ' ';
   std::string timer = "[Unit]\nDescription=Velmora reminder\n\n[Timer]\nOnCalendar=" + when +
@@ -226,8 +229,10 @@ int NotificationScheduler::DeliverDue(const DateTime& now) {
       continue;
     }
     std::string error;
-    if (Show(*it, error)) ++shown;
-    else LogWarning("reminders: " + error);
+    if (Show(*it, error))
+      ++shown;
+    else
+      LogWarning("reminders: " + error);
     changed = true;
     if (it->repeatSeconds > 0) {
       // Missed repeats are not made up: the next one is in the future.
@@ -260,7 +265,8 @@ bool NotificationScheduler::Show(const LocalNotification& n, std::string& error)
   r = sd_bus_message_new_method_call(bus, &m, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                      "org.freedesktop.Notifications", "Notify");
   // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
-  if (r >= 0) r = sd_bus_message_append(m, "susss", "Velmora", uint32_t(0), n.largeIcon.c_str(), n.title.c_str(), n.text.c_str());
+  if (r >= 0)
+    r = sd_bus_message_append(m, "susss", "Velmora", uint32_t(0), n.largeIcon.c_str(), n.title.c_str(), n.text.c_str());
   if (r >= 0) r = sd_bus_message_append(m, "as", 0);
   if (r >= 0)
     r = sd_bus_message_append(m, "a{sv}", 4, "urgency", "y", uint8_t(1), "category", "s", "im.received",
@@ -268,7 +274,8 @@ bool NotificationScheduler::Show(const LocalNotification& n, std::string& error)
   if (r >= 0) r = sd_bus_message_append(m, "i", int32_t(-1));
   if (r >= 0) r = sd_bus_call(bus, m, 5 * 1000000ULL, &e, &reply);
   bool ok = r >= 0;
-  if (!ok) error = std::string("the notification service did not take it: ") + (e.message ? e.message : std::strerror(-r));
+  if (!ok)
+    error = std::string("the notification service did not take it: ") + (e.message ? e.message : std::strerror(-r));
   sd_bus_error_free(&e);
   sd_bus_message_unref(reply);
   sd_bus_message_unref(m);

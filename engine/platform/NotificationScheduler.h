@@ -24,10 +24,10 @@ struct LocalNotification {
   int id = 0;
   std::string title;
   std::string text;
-  DateTime due;                // local time it shows
-  int64_t repeatSeconds = 0;   // > 0: shows again every so many seconds
+  DateTime due;                              // local time it shows
+  int64_t repeatSeconds = 0;                 // > 0: shows again every so many seconds
   uint8_t accent[4] = {255, 255, 255, 255};  // red, green, blue, alpha
-  std::string largeIcon;       // an icon name of the desktop's theme, or ""
+  std::string largeIcon;                     // an icon name of the desktop's theme, or ""
   bool sound = true, vibrate = true, lights = true;
 };
 

@@ -50,7 +50,7 @@ struct State {
   int64_t encoded = 0, dropped = 0;
   std::function<double()> clock;
   bool preferWebm = false;
-  bool wholeRun = false;  // --record: not the game's to pause or stop
+  bool wholeRun = false;   // --record: not the game's to pause or stop
   bool suspended = false;  // the window is in the background
   double suspendedAt = 0;
   // Share jobs run off the main thread; their results come back here.
@@ -90,9 +90,7 @@ void WaitFinishing() {
   if (s.finishing.valid()) s.finishing.wait();
 }
 
-void TraceRecord(const char* action) {
-  Trace::Event("record", {{"action", action}, {"file", S().clip.string()}});
-}
+void TraceRecord(const char* action) { Trace::Event("record", {{"action", action}, {"file", S().clip.string()}}); }
 
 std::string TwoDigits(int v) {
   char b[8];
@@ -220,8 +218,10 @@ bool OpenClip(const fs::path& folder, const std::string& stem) {
   }
   s.state = RecorderState::recording;
   s.wholeRun = false;
-  if (s.suspended) s.suspendedAt = s.started;
-  else audioTarget.store(s.recorder.get());
+  if (s.suspended)
+    s.suspendedAt = s.started;
+  else
+    audioTarget.store(s.recorder.get());
   TraceRecord("start");
   return true;
 }
@@ -241,8 +241,8 @@ void BeginFinishing() {
     std::string error;
     State& st = S();
     if (r->Finish(error))
-      LogInfo("recorder: clip finished: " + file.string() + " (" + std::to_string(r->framesEncoded()) +
-              " frames, " + std::to_string(r->framesDropped()) + " dropped)");
+      LogInfo("recorder: clip finished: " + file.string() + " (" + std::to_string(r->framesEncoded()) + " frames, " +
+              std::to_string(r->framesDropped()) + " dropped)");
     else
       LogWarning("recorder: the clip could not be finished: " + error);
     std::lock_guard lock(st.doneMutex);

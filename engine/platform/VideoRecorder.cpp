@@ -52,6 +52,14 @@ struct Choice {
   AVCodecID audioId;
 };
 
+// H.264 with AAC in MP4 first, VP9 with Opus in WebM after.
+std::vector<Choice> Choices(bool webmOnly) {
+  std::vector<Choice> choices;
+  if (!webmOnly) choices.push_back({"mp4", ".mp4", "MP4", {"libx264"}, AV_CODEC_ID_H264, {"aac"}, AV_CODEC_ID_AAC});
+  choices.push_back({"webm", ".webm", "WebM", {"libvpx-vp9"}, AV_CODEC_ID_VP9, {"libopus"}, AV_CODEC_ID_OPUS});
+  return choices;
+}
+
 const AVCodec* FindEncoder(const std::vector<const char*>& names, AVCodecID id) {
   for (const char* n : names)
     if (const AVCodec* c = avcodec_find_encoder_by_name(n)) return c;
@@ -276,7 +284,8 @@ struct VideoRecorder::Impl {
   // Black borders around a picture of another shape.
   void ClearPicture() {
     av_frame_make_writable(videoFrame);
-    for (int y = 0; y < videoFrame->height; ++y) std::memset(videoFrame->data[0] + y * videoFrame->linesize[0], 16, size_t(videoFrame->width));
+    for (int y = 0; y < videoFrame->height; ++y)
+      std::memset(videoFrame->data[0] + y * videoFrame->linesize[0], 16, size_t(videoFrame->width));
     for (int p = 1; p < 3; ++p)
       for (int y = 0; y < videoFrame->height / 2; ++y)
         std::memset(videoFrame->data[p] + y * videoFrame->linesize[p], 128, size_t(videoFrame->width / 2));
@@ -379,8 +388,10 @@ struct VideoRecorder::Impl {
         out.write(reinterpret_cast<const char*>(p->data), p->size);
         out.close();
         std::error_code ec;
-        if (out) fs::rename(tmp, file, ec);
-        else fs::remove(tmp, ec);
+        if (out)
+          fs::rename(tmp, file, ec);
+        else
+          fs::remove(tmp, ec);
       }
     }
     sws_freeContext(conv);
@@ -514,13 +525,9 @@ bool VideoRecorder::Open(const VideoRecorderOptions& options, std::string& error
     };
     if (endsWith(".mp4.part") || endsWith(".webm.part") || endsWith(".png.part")) fs::remove(entry.path(), ec);
   }
-  std::vector<Choice> choices;
-  if (!m.options.preferWebm)
-    choices.push_back({"mp4", ".mp4", "MP4", {"libx264"}, AV_CODEC_ID_H264, {"aac"}, AV_CODEC_ID_AAC});
-  choices.push_back({"webm", ".webm", "WebM", {"libvpx-vp9"}, AV_CODEC_ID_VP9, {"libopus"}, AV_CODEC_ID_OPUS});
   std::string reasons;
   bool opened = false;
-  for (const Choice& c : choices) {
+  for (const Choice& c : Choices(m.options.preferWebm)) {
     std::string why;
     if (m.TryOpen(c, why)) {
       opened = true;
@@ -649,18 +656,9 @@ bool VideoRecorder::Finish(std::string& error) {
 
 bool VideoRecorder::Probe(std::string& description, std::string& error) {
   av_log_set_level(AV_LOG_ERROR);
-  struct Pair {
-    const char* what;
-    std::vector<const char*> video;
-    AVCodecID videoId;
-    std::vector<const char*> audio;
-    AVCodecID audioId;
-  };
-  const Pair pairs[] = {{"H.264 + AAC in MP4", {"libx264"}, AV_CODEC_ID_H264, {"aac"}, AV_CODEC_ID_AAC},
-                        {"VP9 + Opus in WebM", {"libvpx-vp9"}, AV_CODEC_ID_VP9, {"libopus"}, AV_CODEC_ID_OPUS}};
-  for (const Pair& p : pairs) {
-    const AVCodec* vc = FindEncoder(p.video, p.videoId);
-    const AVCodec* ac = FindEncoder(p.audio, p.audioId);
+  for (const Choice& p : Choices(false)) {
+    const AVCodec* vc = FindEncoder(p.videoNames, p.videoId);
+    const AVCodec* ac = FindEncoder(p.audioNames, p.audioId);
     if (!vc || !ac) continue;
     AVCodecContext* v = avcodec_alloc_context3(vc);
     v->width = 64;
@@ -677,7 +675,8 @@ bool VideoRecorder::Probe(std::string& description, std::string& error) {
     avcodec_free_context(&v);
     avcodec_free_context(&a);
     if (ok) {
-      description = std::string(p.what) + " (" + vc->name + ", " + ac->name + ")";
+      description = std::string(p.videoId == AV_CODEC_ID_H264 ? "H.264 + AAC in " : "VP9 + Opus in ") +
+                    p.containerName + " (" + vc->name + ", " + ac->name + ")";
       return true;
     }
   }
@@ -706,7 +705,8 @@ bool VideoRecorder::WriteMetadata(const fs::path& file, const std::vector<std::p
   if (r < 0) return fail(AvError(r));
   if ((r = avformat_find_stream_info(in, nullptr)) < 0) return fail(AvError(r));
   bool mp4 = file.extension() == ".mp4";
-  if ((r = avformat_alloc_output_context2(&out, nullptr, mp4 ? "mp4" : "webm", tmp.c_str())) < 0) return fail(AvError(r));
+  if ((r = avformat_alloc_output_context2(&out, nullptr, mp4 ? "mp4" : "webm", tmp.c_str())) < 0)
+    return fail(AvError(r));
   for (unsigned i = 0; i < in->nb_streams; ++i) {
     AVStream* s = avformat_new_stream(out, nullptr);
     avcodec_parameters_copy(s->codecpar, in->streams[i]->codecpar);

@@ -34,9 +34,9 @@ struct VideoRecorderOptions {
   std::string stem;              // the file name without its extension
   int width = 0, height = 0;     // of the video; rounded down to even sizes
   int framesPerSecond = 30;
-  int sampleRate = 48000;        // of the sound handed to SubmitAudio
-  int queueFrames = 6;           // pictures waiting for the encoder at most
-  bool preferWebm = false;       // skip H.264/AAC (tests of the other path)
+  int sampleRate = 48000;   // of the sound handed to SubmitAudio
+  int queueFrames = 6;      // pictures waiting for the encoder at most
+  bool preferWebm = false;  // skip H.264/AAC (tests of the other path)
 };
 
 class VideoRecorder {

@@ -14,8 +14,7 @@ std::deque<double> stamps;
 bool installed = false;
 }  // namespace
 
-bool RecordingFeed::Install(const std::string& recordFile, int drawableWidth, int drawableHeight,
-                            std::string& error) {
+bool RecordingFeed::Install(const std::string& recordFile, int drawableWidth, int drawableHeight, std::string& error) {
   RecorderService::SetDrawableSize(drawableWidth, drawableHeight);
   RecorderService::SetSampleRate(AudioSystem::outputRate());
   AudioSystem::SetTap(&RecorderService::AudioTap, nullptr);

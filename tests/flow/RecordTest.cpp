@@ -105,7 +105,7 @@ TEST_F(RecordTest, ButtonsFollowStartPauseResumeTheCrashsStopAndTheUpload) {
   page->ButtonRecord();  // pause
   EXPECT_EQ(page->statusRecord, 2);
   EXPECT_EQ(page->imgRecordIcon->color, page->colorRecordStop);
-  clockNow += 5;  // paused: not recorded
+  clockNow += 5;         // paused: not recorded
   page->ButtonRecord();  // resume
   EXPECT_EQ(page->statusRecord, 1);
   EXPECT_EQ(page->imgRecordIcon->color, page->colorRecordStart);

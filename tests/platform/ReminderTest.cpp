@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -171,8 +171,7 @@ class NotificationService {
 
   void Run() {
     static const sd_bus_vtable vtable[] = {
-        SD_BUS_VTABLE_START(0),
-        SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", Notify, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_START(0), SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", Notify, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END};
     sd_bus* bus = nullptr;
     if (sd_bus_open_user(&bus) < 0) return;

@@ -1,8 +1,8 @@
 // The recorder's encoder on made-up pictures and sound, read back with
 // libavformat as a player would.
-#include "engine/platform/VideoRecorder.h"
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "VideoProbe.h"
+#include "engine/platform/VideoRecorder.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -85,7 +86,8 @@ TEST_P(VideoRecorderTest, ThreeSecondsWithAPauseReadBackAsThreeSecondsAtThirtyFr
   EXPECT_FALSE(fs::exists(fs::path(r.file().string() + ".part")));
   EXPECT_TRUE(fs::exists(dir.Path() / "Videos" / "thumb.png"));
 
-  if (const char* keep = std::getenv("VELMORA_KEEP_VIDEO")) fs::copy_file(r.file(), fs::path(keep) / r.file().filename(), fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("VELMORA_KEEP_VIDEO"))
+    fs::copy_file(r.file(), fs::path(keep) / r.file().filename(), fs::copy_options::overwrite_existing);
   test::VideoProbe p = test::ProbeVideo(r.file().string());
   ASSERT_TRUE(p.opened) << p.error;
   EXPECT_EQ(p.videoCodec, GetParam().video);
@@ -100,5 +102,61 @@ TEST_P(VideoRecorderTest, ThreeSecondsWithAPauseReadBackAsThreeSecondsAtThirtyFr
 
 INSTANTIATE_TEST_SUITE_P(Containers, VideoRecorderTest,
                          ::testing::Values(Case{false, "h264", "aac", ".mp4"}, Case{true, "vp9", "opus", ".webm"}));
+
+}  // namespace
+
+namespace {
+
+// A game killed while recording: a child process records and ends without
+// finishing the file, as a kill would leave it.
+void RecordThenDie(const fs::path& folder, double seconds) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    VideoRecorder r;
+    VideoRecorderOptions o;
+    o.folder = folder;
+    o.stem = "Velmora killed";
+    o.width = 160;
+    o.height = 240;
+    std::string error;
+    if (!r.Open(o, error)) _exit(2);
+    Feed(r, 160, 240, 0, seconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the encoder write what it has
+    _exit(0);                                                     // no Finish, no destructors
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(VideoRecorderKilled, AClipOfSomeSecondsPlaysUpToItsLastWrittenSecond) {
+  velmora::testing::TempDir dir;
+  RecordThenDie(dir.Path(), 3.5);
+  fs::path clip = dir.Path() / "Velmora killed.mp4";
+  ASSERT_TRUE(fs::exists(clip)) << "the clip takes its name once its first second is on disk";
+  test::VideoProbe p = test::ProbeVideo(clip.string());
+  ASSERT_TRUE(p.opened) << p.error;
+  EXPECT_EQ(p.videoCodec, "h264");
+  EXPECT_GE(p.videoSeconds, 2.0 - 1e-6);  // whole fragments only
+  EXPECT_LE(p.videoSeconds, 3.5 + 1e-6);
+}
+
+TEST(VideoRecorderKilled, UnderASecondLeavesNoClipAndTheNextRecordingClearsItUp) {
+  velmora::testing::TempDir dir;
+  RecordThenDie(dir.Path(), 0.5);
+  EXPECT_FALSE(fs::exists(dir.Path() / "Velmora killed.mp4"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "Velmora killed.mp4.part"));
+  VideoRecorder r;
+  VideoRecorderOptions o;
+  o.folder = dir.Path();
+  o.stem = "Velmora next";
+  o.width = 160;
+  o.height = 240;
+  std::string error;
+  ASSERT_TRUE(r.Open(o, error)) << error;
+  EXPECT_FALSE(fs::exists(dir.Path() / "Velmora killed.mp4.part"));
+  Feed(r, 160, 240, 0, 0.2);
+  ASSERT_TRUE(r.Finish(error)) << error;
+}
 
 }  // namespace

@@ -53,8 +53,8 @@ bool GlFrameGrabber::Take(const std::function<void(const uint8_t*, int, int)>& u
   --count_;
   const Read& r = reads_[slot];
   glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo_[slot]);
-  const void* data = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(size_t(r.width) * size_t(r.height) * 4),
-                                      GL_MAP_READ_BIT);
+  const void* data =
+      glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(size_t(r.width) * size_t(r.height) * 4), GL_MAP_READ_BIT);
   if (data) use(static_cast<const uint8_t*>(data), r.width, r.height);
   glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);

@@ -90,8 +90,9 @@ void CallNotifications::ScheduleReminder() {
   std::copy(accent, accent + 4, note.accent);
   note.largeIcon = "app_icon";
   NotificationScheduler::Schedule(note, timeDelay, now);
-  Trace::EventRaw("reminder",
-                  {{"action", "\"schedule\""}, {"id", std::to_string(kReminderId)}, {"delay", std::to_string(timeDelay)}});
+  Trace::EventRaw(
+      "reminder",
+      {{"action", "\"schedule\""}, {"id", std::to_string(kReminderId)}, {"delay", std::to_string(timeDelay)}});
 }
 
 }  // namespace velmora

@@ -35,7 +35,7 @@ class Recorder : public Component {
   bool PauseRecord();   // only while recording
   bool ResumeRecord();  // only while paused
   bool TakeThumbnail();
-  bool PlayRecord();    // opens the last clip in the system's player
+  bool PlayRecord();  // opens the last clip in the system's player
   // The texture that shows the clip's thumbnail once a clip is stopped.
   void SetThumbnail(Texture* target);
   // The clip's "name" (the game's name) and "score" (the best score), then

@@ -15,17 +15,10 @@ void PageMainGame::ButtonRecord() {
   if (!r) return;
   bool done = false;
   switch (statusRecord) {
-    case 0:
-      done = r->StartRecord();
-      break;
-    case 1:
-      done = r->PauseRecord();
-      break;
-    case 2:
-      done = r->ResumeRecord();
-      break;
-    default:
-      break;
+    case 0: done = r->StartRecord(); break;
+    case 1: done = r->PauseRecord(); break;
+    case 2: done = r->ResumeRecord(); break;
+    default: break;
   }
   if (done) statusRecord = statusRecord == 1 ? 2 : 1;
   UpdateRecordButtons();
