@@ -144,7 +144,14 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (deliverReminders) {
     if (!o.dataDir.empty()) velmora::DataPaths::SetDataDirectoryOverride(o.dataDir);
-    velmora::NotificationScheduler::DeliverDue(velmora::Device::Now());
+    velmora::DateTime now;
+    if (!o.now.empty() && !velmora::ParseIso8601(o.now, now)) {
+      std::fprintf(stderr, "velmora: --now wants a date and time like 2026-12-23T10:00:00\n");
+      return 2;
+    }
+    if (!o.now.empty()) velmora::Device::SetClockOverride(now);
+    int shown = velmora::NotificationScheduler::DeliverDue(velmora::Device::Now());
+    std::printf("velmora: %d reminder%s shown\n", shown, shown == 1 ? "" : "s");
     return 0;
   }
 
