@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     if (!o.now.empty()) velmora::Device::SetClockOverride(now);
     int shown = velmora::NotificationScheduler::DeliverDue(velmora::Device::Now());
     std::printf("velmora: %d reminder%s shown\n", shown, shown == 1 ? "" : "s");
+    velmora::NotificationScheduler::WaitForTimer();
     return 0;
   }
 
@@ -178,5 +179,6 @@ int main(int argc, char** argv) {
   }
   int code = o.headless ? runner.RunHeadless() : RunWindowed(runner, o, width, height, shots);
   runner.Finish();
+  velmora::NotificationScheduler::WaitForTimer();
   return code;
 }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -136,9 +138,38 @@ std::string UnitWord(const std::string& s) {
 }
 
 // The user timer follows the earliest due notification; with none it goes.
+// systemctl may take a moment, so the work runs on a thread; when several
+// updates queue up, only the newest is carried out, in order, one at a time.
+std::mutex timerMutex;
+uint64_t timerGeneration = 0;
+std::vector<std::future<void>> timerWork;
+
+void ApplyTimer(uint64_t generation, const fs::path& dir, const std::string& service, const std::string& timer) {
+  std::lock_guard lock(timerMutex);
+  if (generation != timerGeneration) return;  // a newer schedule follows
+  std::error_code ec;
+  if (service.empty()) {
+    Run({"systemctl", "--user", "disable", "--now", "velmora-reminder.timer"});
+    fs::remove(dir / "velmora-reminder.timer", ec);
+    fs::remove(dir / "velmora-reminder.service", ec);
+    Run({"systemctl", "--user", "daemon-reload"});
+    return;
+  }
+  fs::create_directories(dir, ec);
+  std::string error;
+  if (!AtomicFile::Write(dir / "velmora-reminder.service", service, error) ||
+      !AtomicFile::Write(dir / "velmora-reminder.timer", timer, error)) {
+    LogWarning("reminders: cannot install the user timer: " + error);
+    return;
+  }
+  if (!Run({"systemctl", "--user", "daemon-reload"}) ||
+      !Run({"systemctl", "--user", "enable", "velmora-reminder.timer"}) ||
+      !Run({"systemctl", "--user", "restart", "velmora-reminder.timer"}))
+    LogWarning("reminders: systemctl --user could not start the reminder timer");
+}
+
 void UpdateTimer(const std::vector<LocalNotification>& pending) {
   if (headless || !timerAllowed || !SystemdUserRuns()) return;
-  fs::path dir = UserUnitDirectory();
   std::string program = timerProgram;
   if (program.empty()) {
     std::error_code ec;
@@ -146,40 +177,29 @@ void UpdateTimer(const std::vector<LocalNotification>& pending) {
   }
   std::string dataDir = DataPaths::DataDirectory().string();
   if (program.empty() || program.find('\n') != std::string::npos || dataDir.find('\n') != std::string::npos) return;
-  std::error_code ec;
-  if (pending.empty()) {
-    std::thread([dir] {
-      Run({"systemctl", "--user", "disable", "--now", "velmora-reminder.timer"});
-      std::error_code e;
-      fs::remove(dir / "velmora-reminder.timer", e);
-      fs::remove(dir / "velmora-reminder.service", e);
-      Run({"systemctl", "--user", "daemon-reload"});
-    }).detach();
-    return;
+  std::string service, timer;
+  if (!pending.empty()) {
+    DateTime first = std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
+                       return a.due < b.due;
+                     })->due;
+    service = "[Unit]\nDescription=Velmora reminder\n\n[Service]\nType=oneshot\nExecStart=" + UnitWord(program) +
+              " --deliver-reminders --data-dir " + UnitWord(dataDir) + "\n";
+    std::string when = ToIso8601(first);
+    when[10] = ' ';
+    timer = "[Unit]\nDescription=Velmora reminder\n\n[Timer]\nOnCalendar=" + when +
+            "\nPersistent=true\nUnit=velmora-reminder.service\n\n[Install]\nWantedBy=timers.target\n";
   }
-  DateTime first =
-      std::min_element(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.due < b.due; })->due;
-  fs::create_directories(dir, ec);
-  std::string service =
-      "[Unit]\nDescription=Velmora reminder\n\n[Service]\nType=oneshot\nExecStart=" + UnitWord(program) +
-      " --deliver-reminders --data-dir " + UnitWord(dataDir) + "\n";
-  std::string when = ToIso8601(first);
-  when[10] = ' ';
-  std::string timer = "[Unit]\nDescription=Velmora reminder\n\n[Timer]\nOnCalendar=" + when +
-                      "\nPersistent=true\nUnit=velmora-reminder.service\n\n[Install]\nWantedBy=timers.target\n";
-  std::string error;
-  if (!AtomicFile::Write(dir / "velmora-reminder.service", service, error) ||
-      !AtomicFile::Write(dir / "velmora-reminder.timer", timer, error)) {
-    LogWarning("reminders: cannot install the user timer: " + error);
-    return;
+  uint64_t generation;
+  {
+    std::lock_guard lock(timerMutex);
+    generation = ++timerGeneration;
   }
-  // systemctl may take a moment; the game does not wait for it.
-  std::thread([] {
-    if (!Run({"systemctl", "--user", "daemon-reload"}) ||
-        !Run({"systemctl", "--user", "enable", "--now", "velmora-reminder.timer"}) ||
-        !Run({"systemctl", "--user", "restart", "velmora-reminder.timer"}))
-      LogWarning("reminders: systemctl --user could not start the reminder timer");
-  }).detach();
+  timerWork.erase(std::remove_if(timerWork.begin(), timerWork.end(),
+                                 [](std::future<void>& f) {
+                                   return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                 }),
+                  timerWork.end());
+  timerWork.push_back(std::async(std::launch::async, ApplyTimer, generation, UserUnitDirectory(), service, timer));
 }
 
 bool Save(const std::vector<LocalNotification>& all) {
@@ -272,7 +292,7 @@ bool NotificationScheduler::Show(const LocalNotification& n, std::string& error)
     r = sd_bus_message_append(m, "a{sv}", 4, "urgency", "y", uint8_t(1), "category", "s", "im.received",
                               "suppress-sound", "b", !n.sound, "x-velmora-accent", "s", accent.c_str());
   if (r >= 0) r = sd_bus_message_append(m, "i", int32_t(-1));
-  if (r >= 0) r = sd_bus_call(bus, m, 5 * 1000000ULL, &e, &reply);
+  if (r >= 0) r = sd_bus_call(bus, m, 2 * 1000000ULL, &e, &reply);
   bool ok = r >= 0;
   if (!ok)
     error = std::string("the notification service did not take it: ") + (e.message ? e.message : std::strerror(-r));
@@ -283,8 +303,15 @@ bool NotificationScheduler::Show(const LocalNotification& n, std::string& error)
   return ok;
 }
 
+void NotificationScheduler::WaitForTimer() {
+  for (auto& f : timerWork) f.wait();
+  timerWork.clear();
+}
+
 void NotificationScheduler::SetHeadless(bool value) { headless = value; }
 void NotificationScheduler::SetProgramForTimer(const std::string& path) { timerProgram = path; }
+
+void NotificationScheduler::AllowTimerForTests(bool allowed) { timerAllowed = allowed; }
 
 void NotificationScheduler::ResetForTests() {
   headless = false;

@@ -50,13 +50,19 @@ class NotificationScheduler {
   // when there is no bus or no notification service.
   static bool Show(const LocalNotification& notification, std::string& error);
 
+  // Waits until the user timer has been brought up to date (before a
+  // process that changed the schedule exits).
+  static void WaitForTimer();
+
   // Headless runs: the schedule file only, nothing shown or installed.
   static void SetHeadless(bool headless);
   // The program the user timer starts (default: this process's own).
   static void SetProgramForTimer(const std::string& path);
   // Tests: notifications are shown (on the test's own bus) but no timer is
-  // ever installed.
+  // ever installed, unless a test that points the config and runtime
+  // directories into its own scratch space allows it.
   static void ResetForTests();
+  static void AllowTimerForTests(bool allowed);
 };
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "TestSupport.h"
@@ -307,6 +308,57 @@ TEST_F(ReminderTest, ADueReminderReachesTheNotificationServiceAndRepeats) {
   EXPECT_EQ(pending[0].due, AddSeconds(due, 4 * 86400));
   // A second look at the same moment shows nothing again.
   EXPECT_EQ(NotificationScheduler::DeliverDue(AddSeconds(due, 120)), 0);
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Where systemd runs for the user, the schedule keeps a user timer; here
+// the config and runtime directories and systemctl are the test's own.
+TEST_F(ReminderTest, WhereSystemdRunsTheUserTimerFollowsTheSchedule) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "runtime" / "systemd");
+  { std::ofstream(dir / "runtime" / "systemd" / "private") << ""; }
+  fs::create_directories(dir / "bin");
+  fs::path log = dir / "systemctl.log";
+  {
+    std::ofstream script(dir / "bin" / "systemctl");
+    script << "#!/bin/sh\necho \"$@\" >> '" << log.string() << "'\n";
+  }
+  fs::permissions(dir / "bin" / "systemctl", fs::perms::owner_all);
+  velmora::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "runtime").string());
+  velmora::testing::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+  velmora::testing::ScopedEnv path("PATH", (dir / "bin").string() + ":" + std::getenv("PATH"));
+  NotificationScheduler::AllowTimerForTests(true);
+  NotificationScheduler::SetProgramForTimer("/opt/Velmora Game/velmora");
+
+  reminders->dayOfWeek = Week("xxxxxxx");
+  reminders->ScheduleReminder();
+  NotificationScheduler::WaitForTimer();
+  fs::path units = dir / "config" / "systemd" / "user";
+  std::string timer = Slurp(units / "velmora-reminder.timer");
+  std::string service = Slurp(units / "velmora-reminder.service");
+  EXPECT_NE(timer.find("OnCalendar=2026-01-05 18:30:00\n"), std::string::npos) << timer;
+  EXPECT_NE(timer.find("Persistent=true"), std::string::npos);
+  EXPECT_NE(service.find("ExecStart=\"/opt/Velmora Game/velmora\" --deliver-reminders --data-dir \"" +
+                         (dir / "data").string() + "\""),
+            std::string::npos)
+      << service;
+  std::string calls = Slurp(log);
+  EXPECT_NE(calls.find("--user daemon-reload"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("--user enable velmora-reminder.timer"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("--user restart velmora-reminder.timer"), std::string::npos) << calls;
+
+  Modules::allowReminder = 0;
+  reminders->ScheduleReminder();
+  NotificationScheduler::WaitForTimer();
+  EXPECT_FALSE(fs::exists(units / "velmora-reminder.timer"));
+  EXPECT_FALSE(fs::exists(units / "velmora-reminder.service"));
+  EXPECT_NE(Slurp(log).find("--user disable --now velmora-reminder.timer"), std::string::npos);
 }
 
 TEST_F(ReminderTest, HeadlessShowsNothing) {
