@@ -7,8 +7,8 @@
 //
 // Prints JSON lines per window size (540 x 900, recorded as it is, and
 // 1080 x 1920, recorded scaled to 720 x 1280): the main thread's time in
-// the feed per game frame (mean and 95th percentile) and per recorded
-// frame, the frame time with and without recording, and the frames the
+// the feed per game frame while not recording and while recording (mean
+// and 95th percentile, and per frame that started or took a capture), the frame time with and without recording, and the frames the
 // encoder had to drop. Needs a display; without DISPLAY it starts its own Xvfb.
 #include <algorithm>
 #include <chrono>
@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
     std::vector<double> busy;
     for (double v : rec.feed)
       if (v > 0.05) busy.push_back(v);
+    Json("recorder_main_thread_mean_per_frame_idle_" + tag, Mean(plain.feed), "ms");
     Json("recorder_main_thread_mean_per_frame_" + tag, Mean(rec.feed), "ms");
     Json("recorder_main_thread_p95_per_frame_" + tag, Percentile(rec.feed, 0.95), "ms");
     Json("recorder_main_thread_mean_per_busy_frame_" + tag, Mean(busy), "ms");
