@@ -65,8 +65,11 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   if (!HttpServer::ParseListen(config.listen, host, port, error)) return false;
   Impl* self = impl.get();
   ScoreServiceConfig scoreConfig = config.score;
+  const bool rooms = config.rooms;
+  scoreConfig.extraMetrics = [self, rooms] {
+    return self->http.MetricsText() + (rooms ? self->rooms.MetricsText() : std::string());
+  };
   if (config.rooms) {
-    scoreConfig.extraMetrics = [self] { return self->rooms.MetricsText(); };
     scoreConfig.extraHealth = [self] { return self->rooms.Running() ? "" : "rooms: the room service is not running"; };
   }
   if (!impl->score.Open(config.db, scoreConfig, error)) return false;
@@ -76,7 +79,13 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   HttpServerConfig http;
   http.listen = config.listen;
   http.threads = config.threads;
+  http.ioThreads = config.ioThreads;
   http.keepAliveRequests = config.keepAliveRequests;
+  http.maxConnections = config.maxConnections;
+  http.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+  http.headSeconds = config.headSeconds;
+  http.bodySeconds = config.bodySeconds;
+  http.idleSeconds = config.idleSeconds;
   http.finished = [self](const HttpRequest& q, const HttpResponse& r, double seconds) {
     self->Finished(q, r, seconds);
   };
