@@ -236,7 +236,10 @@ int Autoplay::GoalPriority(GameObject* button, const std::string& m) const {
   if (m != "ButtonApplyCancelClick" && m != "ButtonCloseClick") return -1;
   auto* box = button->GetComponentInParent<GoalBoxController>();
   if (!box) return -1;
-  if (box->loading()) return 0;  // the box is still asking for its goal
+  // The box is still asking for its goal: a player waits a few seconds for
+  // the answer, then closes it (a server that never answers holds nothing).
+  double opened = std::max(nextGoalLook_[0], nextGoalLook_[1]) - 90;
+  if (box->loading()) return m == "ButtonCloseClick" && now_ - opened > 3 ? 74 : 0;
   if (m == "ButtonCloseClick") return 74;
   // "Apply" under a goal shown takes it; "Cancel" would give it up.
   const Text* label = box->textApplyCancel.Get();
