@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -202,25 +203,24 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   SaveLoadData::SetPrefs(&Store());
   SaveLoadData::khoaBiMat = SaveLoadData::DefaultKey();
   std::string server = options_.server.empty() ? Settings::Get("server_url", "") : options_.server;
+  // No deployment named: the game brings its own score service, on
+  // loopback, with its file beside the saved data. It opens its file and
+  // starts on a thread of its own while the content loads (it shares
+  // nothing with the engine) and is waited for before the first scene.
+  std::string serviceError;
+  std::future<bool> serviceStarted;
   if (server.empty()) {
-    // No deployment named: the game brings its own score service, on
-    // loopback, with its file beside the saved data.
     BackendConfig config;
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
     config.logRequests = false;
     embedded_ = std::make_unique<Backend>();
-    std::string serviceError;
-    if (embedded_->Start(config, serviceError)) {
-      server = embedded_->BaseAddress();
-    } else {
-      LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
-      embedded_.reset();
-    }
+    serviceStarted = std::async(std::launch::async, [service = embedded_.get(), config, &serviceError] {
+      return service->Start(config, serviceError);
+    });
   }
-  Modules::SetScoreServerBase(server);
   WebRequest::SetDeterministic(options_.headless);
-  step("saved data and score service");
+  step("saved data");
 
   RegisterGameTypes();
   if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
@@ -239,6 +239,16 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     if (!TextSystem::Init(options_.contentDir + "/fonts.json", fontError)) LogWarning(fontError);
   }
   step("fonts");
+  if (serviceStarted.valid()) {
+    if (serviceStarted.get()) {
+      server = embedded_->BaseAddress();
+    } else {
+      LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
+      embedded_.reset();
+    }
+  }
+  Modules::SetScoreServerBase(server);
+  step("score service");
 
   SceneManager::SetSceneLoadedListener([](const std::string& name) { Trace::Event("scene", {{"name", name}}); });
   if (options_.headless) {
