@@ -22,6 +22,8 @@ long long UnixMillis() {
 struct Backend::Impl {
   BackendConfig config;
   ScoreService score;
+  RoomService rooms;
+  std::string roomsHost;
   HttpServer http;
   std::mutex logMutex;
 
@@ -61,19 +63,43 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   int port = 0;
   // The address is checked before any store is opened or made.
   if (!HttpServer::ParseListen(config.listen, host, port, error)) return false;
-  if (!impl->score.Open(config.db, config.score, error)) return false;
+  Impl* self = impl.get();
+  ScoreServiceConfig scoreConfig = config.score;
+  const bool rooms = config.rooms;
+  scoreConfig.extraMetrics = [self, rooms] {
+    return self->http.MetricsText() + (rooms ? self->rooms.MetricsText() : std::string());
+  };
+  if (config.rooms) {
+    scoreConfig.extraHealth = [self] { return self->rooms.Running() ? "" : "rooms: the room service is not running"; };
+  }
+  if (!impl->score.Open(config.db, scoreConfig, error)) return false;
 
   HttpRoutes routes;
   impl->score.AddRoutes(routes);
   HttpServerConfig http;
   http.listen = config.listen;
   http.threads = config.threads;
+  http.ioThreads = config.ioThreads;
   http.keepAliveRequests = config.keepAliveRequests;
-  Impl* self = impl.get();
+  http.maxConnections = config.maxConnections;
+  http.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+  http.headSeconds = config.headSeconds;
+  http.bodySeconds = config.bodySeconds;
+  http.idleSeconds = config.idleSeconds;
   http.finished = [self](const HttpRequest& q, const HttpResponse& r, double seconds) {
     self->Finished(q, r, seconds);
   };
   if (!impl->http.Start(http, std::move(routes), error)) return false;
+  if (config.rooms) {
+    // The same port number over UDP, so one address names the whole backend.
+    RoomServiceConfig rooms = config.roomService;
+    rooms.listen = config.roomsListen.empty() ? host + ":" + std::to_string(impl->http.Port()) : config.roomsListen;
+    if (!RoomService::ParseListen(rooms.listen, impl->roomsHost, port, error)) return false;
+    if (!impl->rooms.Start(rooms, error)) {
+      impl->http.Stop();
+      return false;
+    }
+  }
   impl_ = std::move(impl);
   return true;
 }
@@ -84,9 +110,20 @@ int Backend::Port() const { return impl_ ? impl_->http.Port() : 0; }
 
 std::string Backend::BaseAddress() const { return impl_ ? impl_->http.BaseAddress() : ""; }
 
+std::string Backend::RoomsAddress() const {
+  if (!impl_ || !impl_->rooms.Running()) return "";
+  std::string host = impl_->roomsHost;
+  // A wildcard is where the service listens, not where a client reaches it.
+  if (host == "0.0.0.0" || host == "*") host = "127.0.0.1";
+  return host + ":" + std::to_string(impl_->rooms.Port());
+}
+
+RoomServiceStats Backend::RoomsStats() const { return impl_ ? impl_->rooms.Stats() : RoomServiceStats{}; }
+
 void Backend::Stop() {
   if (!impl_) return;
   impl_->http.Stop();
+  impl_->rooms.Stop();
   impl_->score.Close();
   impl_.reset();
 }

@@ -1,5 +1,6 @@
 // The game's backend in one process: the HTTP layer with the score service's
-// routes on one port, and the request log. The game starts one in-process on
+// routes on one port, the request log, and the room service over UDP on the
+// same port number (or another address). The game starts one in-process on
 // a free loopback port (the embedded default); velmora-server runs one
 // standalone. This header stays free of the HTTP and SQLite headers.
 //
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/rooms/RoomService.h"
 #include "server/score/ScoreService.h"
 
 namespace velmora {
@@ -24,14 +26,30 @@ struct BackendConfig {
   std::string listen = "127.0.0.1:0";
   // sqlite:PATH; the file and its directory are made when missing.
   std::string db = "sqlite:velmora-scores.db";
-  // Worker threads of the HTTP layer.
+  // Worker threads that run the handlers, and event-loop threads for the
+  // sockets (0 picks from the cores); see server/http/HttpServer.h.
   int threads = 8;
+  int ioThreads = 0;
   // Requests kept on one connection before it is closed.
   int keepAliveRequests = 100;
+  // Open connections in total and per client address; the excess is refused
+  // at once.
+  int maxConnections = 16384;
+  int maxConnectionsPerAddress = 256;
+  // Deadlines in seconds: a whole request head, its body, and the wait for a
+  // request on an open connection.
+  double headSeconds = 5;
+  double bodySeconds = 10;
+  double idleSeconds = 5;
   // One JSON line per request; to stderr when no sink is set.
   bool logRequests = true;
   std::function<void(std::string_view line)> logSink;
   ScoreServiceConfig score;
+  // The room service: on UDP at the HTTP address's host and port unless
+  // roomsListen names another HOST:PORT; not run when rooms is false.
+  bool rooms = true;
+  std::string roomsListen;
+  RoomServiceConfig roomService;
 };
 
 class Backend {
@@ -47,6 +65,10 @@ class Backend {
   int Port() const;
   // "http://HOST:PORT/", what the game puts in front of the script names.
   std::string BaseAddress() const;
+  // "HOST:PORT" of the room service (UDP), empty when it does not run.
+  std::string RoomsAddress() const;
+  // The room service's figures (all zero when it does not run).
+  RoomServiceStats RoomsStats() const;
   // Stops accepting, lets requests under way finish, writes what is queued
   // and closes the stores. Safe to call more than once.
   void Stop();

@@ -1,8 +1,12 @@
-// velmora-server: runs the score service standalone, or edits its store.
+// velmora-server: runs the score and room services standalone, or edits the
+// score store. The room service listens on UDP at the --listen port unless
+// --rooms-listen names another address.
 //   velmora-server --listen 127.0.0.1:8080 --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server load-goals goals.json --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server print-goals > goals.json
 #include <CLI/CLI.hpp>
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
@@ -18,13 +22,33 @@ int main(int argc, char** argv) {
   bool noRateLimit = false;
   bool quiet = false;
 
-  CLI::App app{"Velmora score service"};
+  CLI::App app{"Velmora score and room services"};
   app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
       ->capture_default_str();
   app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
-  app.add_option("--threads", config.threads, "worker threads, one connection each")
+  app.add_option("--threads", config.threads, "worker threads for the requests that read the store")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));
+  app.add_option("--io-threads", config.ioThreads, "threads serving the sockets (0: from the cores)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 256));
+  app.add_option("--max-connections", config.maxConnections, "open connections in total")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--max-connections-per-address", config.maxConnectionsPerAddress,
+                 "open connections from one client address")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--head-timeout", config.headSeconds, "seconds for a whole request head")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 3600.0));
+  app.add_option("--body-timeout", config.bodySeconds, "seconds for a request body")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 3600.0));
+  app.add_option("--idle-timeout", config.idleSeconds,
+                 "seconds a connection may wait for its next request")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 3600.0));
   app.add_option("--keep-alive", config.keepAliveRequests, "requests per connection")
       ->capture_default_str()
       ->check(CLI::Range(1, 1000000));
@@ -42,6 +66,16 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(1, 10000));
   app.add_flag("--quiet", quiet, "no request log lines");
+  app.add_option("--rooms-listen", config.roomsListen,
+                 "HOST:PORT of the room service over UDP (default: the --listen address)");
+  bool noRooms = false;
+  app.add_flag("--no-rooms", noRooms, "do not run the room service");
+  app.add_option("--rooms-grace", config.roomService.graceSeconds,
+                 "seconds a dropped racer's place is kept")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 120.0));
+  app.add_option("--rooms-version", config.roomService.gameVersions, "game versions the room service serves")
+      ->capture_default_str();
 
   std::string goalsFile;
   CLI::App* loadGoals =
@@ -71,6 +105,16 @@ int main(int argc, char** argv) {
     config.score.deviceRate = 0;
   }
   config.logRequests = !quiet;
+  config.rooms = !noRooms;
+  config.roomService.logEvents = !quiet;
+
+  // Every connection is a descriptor: take the hard limit, so that the
+  // connection caps and not the descriptor limit decide who is refused.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   // Block the stop signals before any thread starts so that all inherit the
   // mask and only sigwait below sees them.
@@ -85,8 +129,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-server: %s\n", error.c_str());
     return 1;
   }
-  std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\"}\n",
-               service.BaseAddress().c_str());
+  std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\",\"rooms\":\"%s\"}\n",
+               service.BaseAddress().c_str(), service.RoomsAddress().c_str());
   int signal = 0;
   sigwait(&stopSignals, &signal);
   std::fprintf(stderr, "{\"event\":\"stopping\",\"signal\":%d}\n", signal);

@@ -3,17 +3,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <thread>
 
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/ui/UIContent.h"
 #include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/ContentLoader.h"
+#include "engine/core/ContentText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -26,6 +25,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/RoomClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderContent.h"
@@ -39,6 +39,8 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
+#include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "server/Backend.h"
 
@@ -60,19 +62,14 @@ std::unique_ptr<InputScript> scriptHolder;
 template <class Step>
 bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
   std::string file = contentDir + "/build.json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "content error: " + file + ": cannot be read";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  std::string text;
+  nlohmann::json j;
+  if (!ReadContentFile(file, text, error) || !ParseContentJson(file, text, j, error)) return false;
   auto fail = [&](const std::string& where, const std::string& what) {
     error = "content error: " + file + ": " + where + ": " + what;
     return false;
   };
-  if (j.is_discarded() || !j.is_object()) return fail("/", "not valid JSON");
+  if (!j.is_object()) return fail("/", "expected {\"layers\": [...], \"scenes\": [...]}");
   if (!j.contains("layers") || !j["layers"].is_array()) return fail("/layers", "expected a list of layer names");
   std::vector<std::string> layers;
   for (auto& l : j["layers"]) {
@@ -116,6 +113,22 @@ bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
   SceneManager::SetBuildList(names);
   step("templates and scenes");
   return true;
+}
+
+// "HOST:PORT" of a base address such as "http://HOST:PORT/": where the room
+// service of that deployment is, on UDP at the same port number.
+std::string RoomsAddressOf(const std::string& base) {
+  std::string rest = base;
+  int port = 80;
+  if (size_t scheme = rest.find("://"); scheme != std::string::npos) {
+    if (rest.compare(0, scheme, "https") == 0) port = 443;
+    rest = rest.substr(scheme + 3);
+  }
+  rest = rest.substr(0, rest.find('/'));
+  if (rest.empty()) return "";
+  size_t colon = rest.rfind(':');
+  if (colon != std::string::npos && rest.find(']', colon) == std::string::npos) return rest;
+  return rest + ":" + std::to_string(port);
 }
 
 std::string Hex(uint64_t v) {
@@ -183,6 +196,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     AutoplayOptions bo;
     bo.seed = options_.seed;
     bo.skill = options_.autoplaySkill;
+    bo.race = options_.autoplayRace;
     bot_ = std::make_unique<Autoplay>(bo);
   }
   if (!options_.scriptFile.empty()) {
@@ -203,24 +217,46 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   SaveLoadData::SetPrefs(&Store());
   SaveLoadData::khoaBiMat = SaveLoadData::DefaultKey();
   std::string server = options_.server.empty() ? Settings::Get("server_url", "") : options_.server;
-  // No deployment named: the game brings its own score service, on
-  // loopback, with its file beside the saved data. It opens its file and
-  // starts on a thread of its own while the content loads (it shares
-  // nothing with the engine) and is waited for before the first scene.
-  std::string serviceError;
-  std::future<bool> serviceStarted;
   if (server.empty()) {
+    // No deployment named: the game brings its own score service, on
+    // loopback, with its file beside the saved data.
     BackendConfig config;
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
+    config.ioThreads = 1;
     config.logRequests = false;
+    config.roomService.logEvents = false;
+    // A window listens on a known loopback port, so that a second window on
+    // this machine finds the first one's services and the two can race;
+    // headless runs (tests, bots) keep services of their own.
+    int localPort = options_.headless ? 0 : Settings::GetInt("local_port", 47615);
+    config.listen = "127.0.0.1:" + std::to_string(localPort);
     embedded_ = std::make_unique<Backend>();
-    serviceStarted = std::async(std::launch::async, [service = embedded_.get(), config, &serviceError] {
-      return service->Start(config, serviceError);
-    });
+    std::string serviceError;
+    if (embedded_->Start(config, serviceError)) {
+      server = embedded_->BaseAddress();
+    } else if (localPort != 0) {
+      LogInfo("the local services did not start (" + serviceError + "); using those another game on this "
+              "machine runs on port " + std::to_string(localPort));
+      server = "http://127.0.0.1:" + std::to_string(localPort) + "/";
+      embedded_.reset();
+    } else {
+      LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
+      embedded_.reset();
+    }
   }
-  WebRequest::SetDeterministic(options_.headless);
-  step("saved data");
+  Modules::SetScoreServerBase(server);
+  {
+    std::string rooms = Settings::Get("rooms_address", "");
+    if (rooms.empty()) rooms = embedded_ ? embedded_->RoomsAddress() : RoomsAddressOf(server);
+    RoomClient::Instance().SetServiceAddress(rooms);
+    RoomClient::Instance().SetSendRate(Settings::GetInt("room_send_rate", 10));
+    RoomNetwork::Init();
+  }
+  // The embedded services always answer, so their replies are waited for;
+  // a named server's only for a bounded time (docs/headless.md).
+  WebRequest::SetDeterministic(options_.headless, embedded_ ? server : std::string());
+  step("saved data and score service");
 
   RegisterGameTypes();
   if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
@@ -239,16 +275,6 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     if (!TextSystem::Init(options_.contentDir + "/fonts.json", fontError)) LogWarning(fontError);
   }
   step("fonts");
-  if (serviceStarted.valid()) {
-    if (serviceStarted.get()) {
-      server = embedded_->BaseAddress();
-    } else {
-      LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
-      embedded_.reset();
-    }
-  }
-  Modules::SetScoreServerBase(server);
-  step("score service");
 
   SceneManager::SetSceneLoadedListener([](const std::string& name) { Trace::Event("scene", {{"name", name}}); });
   if (options_.headless) {
@@ -282,8 +308,17 @@ void GameRunner::TraceStatus() {
   }
 }
 
+void GameRunner::TraceRace() {
+  // A break-off is a race cut by a lost connection; the start, wins and
+  // losses are traced where they happen.
+  if (Modules::failNow > lastFailNow_) Trace::Event("race", {{"action", "breakOff"}});
+  lastFailNow_ = Modules::failNow;
+}
+
 void GameRunner::Frame(double frameSeconds) {
   WebRequest::Pump();
+  ScoreProtocol::SettlePosts();
+  RoomNetwork::Service();
   // The renderer follows the effects level the player chose.
   RenderSettings::effectsLevel = Modules::reducedEffect;
   if (script_) {
@@ -303,6 +338,7 @@ void GameRunner::Frame(double frameSeconds) {
   Engine::Tick(float(frameSeconds));
   AudioSystem::Update();
   TraceStatus();
+  TraceRace();
   if (Trace::enabled() && Time::timeAsDouble() + 1e-9 >= nextHashTime_) {
     while (nextHashTime_ <= Time::timeAsDouble() + 1e-9) nextHashTime_ += 1.0;
     Trace::Event("hash", {{"run", Hex(ModulesState::RunFieldsHash())}});
@@ -315,7 +351,23 @@ int GameRunner::RunHeadless() {
   const double dt = 1.0 / options_.fps;
   int64_t frames = options_.frames;
   if (frames <= 0 && options_.seconds > 0) frames = int64_t(options_.seconds * options_.fps + 0.5);
+  // While connected to the room service a headless run keeps its game time
+  // in step with the wall clock: a race is a real-time exchange with
+  // another device, which a run far ahead of real time would not be.
+  auto wallStart = std::chrono::steady_clock::now();
+  double gameAtWallStart = 0;
+  bool paced = false;
   for (int64_t i = 0; frames <= 0 || i < frames; ++i) {
+    bool connected = RoomClient::Instance().IsConnected();
+    if (connected && !paced) {
+      wallStart = std::chrono::steady_clock::now();
+      gameAtWallStart = double(i) * dt;
+    }
+    paced = connected;
+    if (paced) {
+      auto due = wallStart + std::chrono::duration<double>(double(i) * dt - gameAtWallStart);
+      std::this_thread::sleep_until(due);
+    }
     Frame(dt);
     if (!failure_.empty()) {
       std::fprintf(stderr, "%s\n", failure_.c_str());
@@ -330,6 +382,7 @@ void GameRunner::Finish() {
   if (options_.dumpState) std::printf("%s\n", ModulesState::Dump().c_str());
   std::fflush(stdout);
   Trace::Close();
+  RoomNetwork::Shutdown();
   Engine::Shutdown();
   TextSystem::Shutdown();
   WebRequest::Shutdown();
