@@ -1,11 +1,13 @@
 #include "game/GameTypes.h"
 
+#include "engine/anim/AnimatedFields.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/render/CurvedWorldController.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -88,6 +90,15 @@
 #include "game/Scripts/OtherPage/CooldownKey.h"
 #include "game/Scripts/OtherPage/CooldownSkis.h"
 #include "game/_Scripts/LoadingScreenManager.h"
+#include "game/Scripts/MainGame/MessageFindOpponent.h"
+#include "game/Scripts/MainGame/MessageNetwork.h"
+#include "game/Scripts/MainGame/MessageRoom.h"
+#include "game/Scripts/MainGame/MessageResultOnline.h"
+#include "game/Scripts/OtherPage/ButtonRoom.h"
+#include "game/Scripts/Generals/SendViewEnemyNew.h"
+#include "game/Scripts/Generals/SendViewEnemy.h"
+#include "game/Scripts/Generals/RunEffectViewEnemy.h"
+#include "game/Scripts/Generals/ColorBGWinLose.h"
 
 namespace velmora {
 
@@ -109,6 +120,8 @@ void RegisterGameTypes() {
   TypeRegistry::Register<ShadowBlob>("ShadowBlob");
   TypeRegistry::Register<SceneRenderSettings>("SceneRenderSettings");
   RegisterUITypes();
+  // The transition panel wipes in and out by its fill.
+  AnimatedFields::Add<&Image::fillAmount>("fillAmount");
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
   TypeRegistry::Register<ListResourcesGame>("ListResourcesGame");
@@ -171,6 +184,7 @@ void RegisterGameTypes() {
   TypeRegistry::Register<RotateParticleSpeed>("RotateParticleSpeed");
   TypeRegistry::Register<AutoScaleUILabel>("AutoScaleUILabel");
   TypeRegistry::Register<ShadowFixed>("ShadowFixed");
+  TypeRegistry::Register<FitLabelWidth>("FitLabelWidth");
   TypeRegistry::Register<DebugController>("DebugController");
   TypeRegistry::Register<CurvedController>("CurvedController");
   TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");
@@ -194,6 +208,16 @@ void RegisterGameTypes() {
   TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
   TypeRegistry::Register<NetworkView>("NetworkView");
   TypeRegistry::Register<NetworkMagnager>("NetworkMagnager");
+  // The race: lobby boxes, live view and result.
+  TypeRegistry::Register<MessageFindOpponent>("MessageFindOpponent");
+  TypeRegistry::Register<MessageNetwork>("MessageNetwork");
+  TypeRegistry::Register<MessageRoom>("MessageRoom");
+  TypeRegistry::Register<ButtonRoom>("ButtonRoom");
+  TypeRegistry::Register<MessageResultOnline>("MessageResultOnline");
+  TypeRegistry::Register<RunEffectViewEnemy>("RunEffectViewEnemy");
+  TypeRegistry::Register<ColorBGWinLose>("ColorBGWinLose");
+  TypeRegistry::Register<SendViewEnemyNew>("SendViewEnemyNew");
+  TypeRegistry::Register<SendViewEnemy>("SendViewEnemy");
 }
 
 }  // namespace velmora

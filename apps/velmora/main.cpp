@@ -9,6 +9,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/RoomClient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Window.h"
 #include "game/App/GameRunner.h"
@@ -48,15 +49,23 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   }
   std::string soundError;
   if (!AudioSystem::Init(soundError)) std::fprintf(stderr, "velmora: no sound: %s\n", soundError.c_str());
-  // A phone game pauses when it goes to the background, sound included.
+  // A phone game pauses when it goes to the background, sound included;
+  // but not a race, which goes on in real time on the rival's screen (a
+  // paused racer would only lose), and not a game the bot or a script
+  // plays, which no one is watching from that window.
   float savedScale = 1;
+  bool paused = false;
+  const bool unattended = o.autoplay || !o.scriptFile.empty();
   window.SetFocusHook([&](bool focused) {
-    AudioSystem::SetPaused(!focused);
-    if (!focused) {
+    if (!focused && !paused && !unattended && !RoomClient::Instance().InRoom()) {
+      AudioSystem::SetPaused(true);
       savedScale = Time::timeScale();
       Time::SetTimeScale(0);
-    } else {
+      paused = true;
+    } else if (focused && paused) {
+      AudioSystem::SetPaused(false);
       Time::SetTimeScale(savedScale);
+      paused = false;
     }
   });
   auto last = std::chrono::steady_clock::now();
@@ -111,6 +120,9 @@ int main(int argc, char** argv) {
   auto* bot = app.add_flag("--autoplay", o.autoplay, "Let the bot play: it taps, swipes and double-taps like a player");
   app.add_option("--autoplay-skill", o.autoplaySkill, "How well the bot plays, 0 (badly, on purpose) to 1 (default)")
       ->check(CLI::Range(0.0, 1.0))
+      ->needs(bot);
+  app.add_flag("--autoplay-race", o.autoplayRace,
+               "The bot races: it opens the online box, takes a quick match and races again after each result")
       ->needs(bot);
   app.add_option("--trace", o.traceFile, "Write the run's trace to FILE, one JSON object per line");
   app.add_flag("--dump-state", o.dumpState, "At exit, print the game state record as one JSON object");

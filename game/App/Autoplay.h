@@ -27,12 +27,14 @@
 namespace velmora {
 
 class BarrierInformation;
+class BonusRoadDown;
 class Button;
 class EventTrigger;
 class GameObject;
 class HeroController;
 class ItemInformation;
 class TerrainInformation;
+struct UICall;
 
 struct AutoplayOptions {
   uint64_t seed = 0;
@@ -40,6 +42,10 @@ struct AutoplayOptions {
   // The revive is paid while the keys cover the price and the price is at
   // most this many keys; otherwise the offer is declined.
   int maxRevivePrice = 4;
+  // Races instead of running alone: from the menu it opens the online box
+  // and takes a quick match, waits there for a rival, races, confirms the
+  // result and goes again.
+  bool race = false;
 };
 
 // What the bot has seen and done so far; for the trace, tests and figures.
@@ -88,7 +94,9 @@ class Autoplay {
   };
   void CollectTargets(bool inRun);
   bool HitPoint(GameObject* target, const UIRect& rect, Vector2& out) const;
-  int Priority(const std::string& method) const;
+  int Priority(const UICall& call) const;
+  // The daily-goal buttons: -1 for a button that is not one of them.
+  int GoalPriority(GameObject* button, const std::string& method) const;
   bool HandleInterface();
 
   // ---- the run
@@ -132,6 +140,9 @@ class Autoplay {
   double pendingSince_ = 0;
   UIRect pendingRect_{};
   double nextTapTime_ = 0;
+  // When the mission (0) and challenge (1) boxes are looked into again while
+  // no goal of their kind is accepted.
+  double nextGoalLook_[2] = {0, 0};
   uint64_t lastTapId_ = 0;
   int sameTaps_ = 0;
   std::unordered_map<uint64_t, double> ignoredUntil_;
@@ -201,6 +212,8 @@ class Autoplay {
   LiveComponents<TerrainInformation> pieces_;
   LiveComponents<Button> buttons_;
   LiveComponents<EventTrigger> triggers_;
+  // The bonus road's platforms, looked at only while the hero rides it.
+  LiveComponents<BonusRoadDown, ListOrder::Any> platforms_;
 };
 
 }  // namespace velmora

@@ -3,10 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "engine/anim/AnimationLibrary.h"
@@ -14,6 +12,7 @@
 #include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/ContentLoader.h"
+#include "engine/core/ContentText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -40,6 +39,7 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
+#include "game/Scripts/Generals/ScoreProtocol.h"
 #include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "server/Backend.h"
@@ -62,19 +62,14 @@ std::unique_ptr<InputScript> scriptHolder;
 template <class Step>
 bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
   std::string file = contentDir + "/build.json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "content error: " + file + ": cannot be read";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  std::string text;
+  nlohmann::json j;
+  if (!ReadContentFile(file, text, error) || !ParseContentJson(file, text, j, error)) return false;
   auto fail = [&](const std::string& where, const std::string& what) {
     error = "content error: " + file + ": " + where + ": " + what;
     return false;
   };
-  if (j.is_discarded() || !j.is_object()) return fail("/", "not valid JSON");
+  if (!j.is_object()) return fail("/", "expected {\"layers\": [...], \"scenes\": [...]}");
   if (!j.contains("layers") || !j["layers"].is_array()) return fail("/layers", "expected a list of layer names");
   std::vector<std::string> layers;
   for (auto& l : j["layers"]) {
@@ -201,6 +196,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     AutoplayOptions bo;
     bo.seed = options_.seed;
     bo.skill = options_.autoplaySkill;
+    bo.race = options_.autoplayRace;
     bot_ = std::make_unique<Autoplay>(bo);
   }
   if (!options_.scriptFile.empty()) {
@@ -229,10 +225,21 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     config.threads = 2;
     config.ioThreads = 1;
     config.logRequests = false;
+    config.roomService.logEvents = false;
+    // A window listens on a known loopback port, so that a second window on
+    // this machine finds the first one's services and the two can race;
+    // headless runs (tests, bots) keep services of their own.
+    int localPort = options_.headless ? 0 : Settings::GetInt("local_port", 47615);
+    config.listen = "127.0.0.1:" + std::to_string(localPort);
     embedded_ = std::make_unique<Backend>();
     std::string serviceError;
     if (embedded_->Start(config, serviceError)) {
       server = embedded_->BaseAddress();
+    } else if (localPort != 0) {
+      LogInfo("the local services did not start (" + serviceError + "); using those another game on this "
+              "machine runs on port " + std::to_string(localPort));
+      server = "http://127.0.0.1:" + std::to_string(localPort) + "/";
+      embedded_.reset();
     } else {
       LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
       embedded_.reset();
@@ -246,7 +253,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     RoomClient::Instance().SetSendRate(Settings::GetInt("room_send_rate", 10));
     RoomNetwork::Init();
   }
-  WebRequest::SetDeterministic(options_.headless);
+  // The embedded services always answer, so their replies are waited for;
+  // a named server's only for a bounded time (docs/headless.md).
+  WebRequest::SetDeterministic(options_.headless, embedded_ ? server : std::string());
   step("saved data and score service");
 
   RegisterGameTypes();
@@ -299,8 +308,16 @@ void GameRunner::TraceStatus() {
   }
 }
 
+void GameRunner::TraceRace() {
+  // A break-off is a race cut by a lost connection; the start, wins and
+  // losses are traced where they happen.
+  if (Modules::failNow > lastFailNow_) Trace::Event("race", {{"action", "breakOff"}});
+  lastFailNow_ = Modules::failNow;
+}
+
 void GameRunner::Frame(double frameSeconds) {
   WebRequest::Pump();
+  ScoreProtocol::SettlePosts();
   RoomNetwork::Service();
   // The renderer follows the effects level the player chose.
   RenderSettings::effectsLevel = Modules::reducedEffect;
@@ -321,6 +338,7 @@ void GameRunner::Frame(double frameSeconds) {
   Engine::Tick(float(frameSeconds));
   AudioSystem::Update();
   TraceStatus();
+  TraceRace();
   if (Trace::enabled() && Time::timeAsDouble() + 1e-9 >= nextHashTime_) {
     while (nextHashTime_ <= Time::timeAsDouble() + 1e-9) nextHashTime_ += 1.0;
     Trace::Event("hash", {{"run", Hex(ModulesState::RunFieldsHash())}});

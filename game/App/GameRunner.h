@@ -21,6 +21,7 @@ struct RunOptions {
   std::string scriptFile;
   bool autoplay = false;    // the bot plays (game/App/Autoplay.h)
   float autoplaySkill = 1;  // 0..1: how well it plays
+  bool autoplayRace = false;  // the bot races through the room service
   std::string traceFile;
   bool dumpState = false;
   std::string systemLanguage;
@@ -63,10 +64,12 @@ class GameRunner {
 
  private:
   void TraceStatus();
+  void TraceRace();
   RunOptions options_;
   class InputScript* script_ = nullptr;
   std::unique_ptr<Autoplay> bot_;
   int lastStatus_ = -1;
+  int lastFailNow_ = 0;
   double nextHashTime_ = 1.0;
   std::string failure_;
   double botSeconds_ = 0;
