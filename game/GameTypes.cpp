@@ -48,6 +48,9 @@
 #include "game/Scripts/MainGame/MessageListLanguage.h"
 #include "game/Scripts/MainGame/MessageRate.h"
 #include "game/Scripts/MainGame/MessageShareFB.h"
+#include "game/Scripts/MainGame/MenuNote.h"
+#include "game/Scripts/Generals/CallNotifications.h"
+#include "game/Scripts/Generals/Recorder.h"
 #include "game/Scripts/MainGame/MessageInviteFB.h"
 #include "game/Scripts/OtherPage/ButtonLanguage.h"
 #include "game/Scripts/MainGame/MoveToMagnet.h"
@@ -90,6 +93,15 @@
 #include "game/Scripts/OtherPage/CooldownKey.h"
 #include "game/Scripts/OtherPage/CooldownSkis.h"
 #include "game/_Scripts/LoadingScreenManager.h"
+#include "game/Scripts/MainGame/MessageFindOpponent.h"
+#include "game/Scripts/MainGame/MessageNetwork.h"
+#include "game/Scripts/MainGame/MessageRoom.h"
+#include "game/Scripts/MainGame/MessageResultOnline.h"
+#include "game/Scripts/OtherPage/ButtonRoom.h"
+#include "game/Scripts/Generals/SendViewEnemyNew.h"
+#include "game/Scripts/Generals/SendViewEnemy.h"
+#include "game/Scripts/Generals/RunEffectViewEnemy.h"
+#include "game/Scripts/Generals/ColorBGWinLose.h"
 
 namespace velmora {
 
@@ -195,10 +207,23 @@ void RegisterGameTypes() {
   TypeRegistry::Register<ButtonLanguage>("ButtonLanguage");
   TypeRegistry::Register<MessageRate>("MessageRate");
   TypeRegistry::Register<MessageShareFB>("MessageShareFB");
+  TypeRegistry::Register<MenuNote>("MenuNote");
+  TypeRegistry::Register<Recorder>("Recorder");
+  TypeRegistry::Register<CallNotifications>("CallNotifications");
   TypeRegistry::Register<MessageInviteFB>("MessageInviteFB");
   TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
   TypeRegistry::Register<NetworkView>("NetworkView");
   TypeRegistry::Register<NetworkMagnager>("NetworkMagnager");
+  // The race: lobby boxes, live view and result.
+  TypeRegistry::Register<MessageFindOpponent>("MessageFindOpponent");
+  TypeRegistry::Register<MessageNetwork>("MessageNetwork");
+  TypeRegistry::Register<MessageRoom>("MessageRoom");
+  TypeRegistry::Register<ButtonRoom>("ButtonRoom");
+  TypeRegistry::Register<MessageResultOnline>("MessageResultOnline");
+  TypeRegistry::Register<RunEffectViewEnemy>("RunEffectViewEnemy");
+  TypeRegistry::Register<ColorBGWinLose>("ColorBGWinLose");
+  TypeRegistry::Register<SendViewEnemyNew>("SendViewEnemyNew");
+  TypeRegistry::Register<SendViewEnemy>("SendViewEnemy");
 }
 
 }  // namespace velmora

@@ -195,7 +195,15 @@ bool Autoplay::DoubleTap(const std::string& why) {
 
 // ---------------------------------------------------------------- the interface
 
-int Autoplay::Priority(const std::string& m) const {
+int Autoplay::Priority(const UICall& call) const {
+  const std::string& m = call.method;
+  if (options_.race) {
+    // Racing: the menu's online button rather than a run alone, and the
+    // find-opponent box is left open (its close and lobby buttons alone)
+    // until a rival comes.
+    if (m == "ButtonOnlineClick") return 65;
+    if (call.component == "MessageFindOpponent") return 0;
+  }
   // What a button does is read from the method it calls. Higher first:
   // finish what is open before starting something new.
   static const struct {
@@ -211,6 +219,7 @@ int Autoplay::Priority(const std::string& m) const {
       {"ButtonCloseClick", 74},   // paused: resume
       {"TapToContinue", 70},      // the new-high-score page
       {"TapScene", 70},           // the mystery box page
+      {"ButtonOkayClick", 70},    // a race's result: back to the menu
       {"ButtonPlayClick", 60},    // the menu's tap to play, the results page's next run
       {"ButtonGoHomeClick", 20},  // a page with no way on: back to the menu
   };
@@ -259,7 +268,7 @@ void Autoplay::CollectTargets(bool inRun) {
   auto consider = [&](GameObject* g, const std::vector<UICall>& calls) {
     for (const UICall& c : calls) {
       int goal = inRun ? -1 : GoalPriority(g, c.method);
-      int prio = inRun ? (c.method == "ClickButton" ? 50 : 0) : goal >= 0 ? goal : Priority(c.method);
+      int prio = inRun ? (c.method == "ClickButton" ? 50 : 0) : goal >= 0 ? goal : Priority(c);
       if (prio <= 0) continue;
       auto it = ignoredUntil_.find(g->InstanceId());
       if (it != ignoredUntil_.end() && it->second > now_) continue;

@@ -34,6 +34,7 @@ class GameObject;
 class HeroController;
 class ItemInformation;
 class TerrainInformation;
+struct UICall;
 
 struct AutoplayOptions {
   uint64_t seed = 0;
@@ -41,6 +42,10 @@ struct AutoplayOptions {
   // The revive is paid while the keys cover the price and the price is at
   // most this many keys; otherwise the offer is declined.
   int maxRevivePrice = 4;
+  // Races instead of running alone: from the menu it opens the online box
+  // and takes a quick match, waits there for a rival, races, confirms the
+  // result and goes again.
+  bool race = false;
 };
 
 // What the bot has seen and done so far; for the trace, tests and figures.
@@ -89,7 +94,7 @@ class Autoplay {
   };
   void CollectTargets(bool inRun);
   bool HitPoint(GameObject* target, const UIRect& rect, Vector2& out) const;
-  int Priority(const std::string& method) const;
+  int Priority(const UICall& call) const;
   // The daily-goal buttons: -1 for a button that is not one of them.
   int GoalPriority(GameObject* button, const std::string& method) const;
   bool HandleInterface();

@@ -23,6 +23,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/NotificationScheduler.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/RoomClient.h"
@@ -39,6 +40,7 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
+#include "game/Scripts/Generals/ScoreProtocol.h"
 #include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "server/Backend.h"
@@ -160,6 +162,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   Settings::Load();
   if (!options_.dataDir.empty()) DataPaths::SetDataDirectoryOverride(options_.dataDir);
   Device::SetHeadless(options_.headless);
+  // Headless runs keep the reminder schedule in the data directory only.
+  NotificationScheduler::SetHeadless(options_.headless);
+  if (options_.noReminders) Settings::Set("reminders", "off");
   if (!options_.systemLanguage.empty()) Device::SetSystemLanguageOverride(options_.systemLanguage);
   std::string deviceId = options_.deviceId;
   if (deviceId.empty() && options_.headless) {
@@ -195,6 +200,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     AutoplayOptions bo;
     bo.seed = options_.seed;
     bo.skill = options_.autoplaySkill;
+    bo.race = options_.autoplayRace;
     bot_ = std::make_unique<Autoplay>(bo);
   }
   if (!options_.scriptFile.empty()) {
@@ -223,10 +229,21 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     config.threads = 2;
     config.ioThreads = 1;
     config.logRequests = false;
+    config.roomService.logEvents = false;
+    // A window listens on a known loopback port, so that a second window on
+    // this machine finds the first one's services and the two can race;
+    // headless runs (tests, bots) keep services of their own.
+    int localPort = options_.headless ? 0 : Settings::GetInt("local_port", 47615);
+    config.listen = "127.0.0.1:" + std::to_string(localPort);
     embedded_ = std::make_unique<Backend>();
     std::string serviceError;
     if (embedded_->Start(config, serviceError)) {
       server = embedded_->BaseAddress();
+    } else if (localPort != 0) {
+      LogInfo("the local services did not start (" + serviceError + "); using those another game on this "
+              "machine runs on port " + std::to_string(localPort));
+      server = "http://127.0.0.1:" + std::to_string(localPort) + "/";
+      embedded_.reset();
     } else {
       LogWarning("the local score service did not start (" + serviceError + "); rankings stay empty");
       embedded_.reset();
@@ -295,8 +312,16 @@ void GameRunner::TraceStatus() {
   }
 }
 
+void GameRunner::TraceRace() {
+  // A break-off is a race cut by a lost connection; the start, wins and
+  // losses are traced where they happen.
+  if (Modules::failNow > lastFailNow_) Trace::Event("race", {{"action", "breakOff"}});
+  lastFailNow_ = Modules::failNow;
+}
+
 void GameRunner::Frame(double frameSeconds) {
   WebRequest::Pump();
+  ScoreProtocol::SettlePosts();
   RoomNetwork::Service();
   // The renderer follows the effects level the player chose.
   RenderSettings::effectsLevel = Modules::reducedEffect;
@@ -317,6 +342,7 @@ void GameRunner::Frame(double frameSeconds) {
   Engine::Tick(float(frameSeconds));
   AudioSystem::Update();
   TraceStatus();
+  TraceRace();
   if (Trace::enabled() && Time::timeAsDouble() + 1e-9 >= nextHashTime_) {
     while (nextHashTime_ <= Time::timeAsDouble() + 1e-9) nextHashTime_ += 1.0;
     Trace::Event("hash", {{"run", Hex(ModulesState::RunFieldsHash())}});

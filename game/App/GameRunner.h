@@ -21,6 +21,7 @@ struct RunOptions {
   std::string scriptFile;
   bool autoplay = false;    // the bot plays (game/App/Autoplay.h)
   float autoplaySkill = 1;  // 0..1: how well it plays
+  bool autoplayRace = false;  // the bot races through the room service
   std::string traceFile;
   bool dumpState = false;
   std::string systemLanguage;
@@ -28,6 +29,8 @@ struct RunOptions {
   std::string now;  // ISO-8601 device clock start
   std::string startScene;
   std::string server;  // score-server base address
+  std::string recordFile;  // windowed runs: record the whole run into this video
+  bool noReminders = false;  // no return reminder is scheduled
 };
 
 class Backend;
@@ -63,10 +66,12 @@ class GameRunner {
 
  private:
   void TraceStatus();
+  void TraceRace();
   RunOptions options_;
   class InputScript* script_ = nullptr;
   std::unique_ptr<Autoplay> bot_;
   int lastStatus_ = -1;
+  int lastFailNow_ = 0;
   double nextHashTime_ = 1.0;
   std::string failure_;
   double botSeconds_ = 0;

@@ -15,7 +15,7 @@ RoomLobby::~RoomLobby() = default;
 void RoomLobby::Enter(std::uint32_t id, const std::string& playerName) {
   Session& s = sessions_[id];
   s.name = playerName;
-  ToSession(id, RoomList{Listing()});
+  ToSession(id, RoomList{Listing()}, Delivery::lobby);
 }
 
 bool RoomLobby::InRoom(std::uint32_t id) const {
@@ -73,7 +73,7 @@ void RoomLobby::Flush() {
   for (const auto& [id, s] : sessions_) {
     if (s.room) continue;
     if (packet.empty()) packet = Encode(RoomList{Listing()});
-    send_(id, packet, true);
+    send_(id, packet, Delivery::lobby);
   }
 }
 
@@ -184,7 +184,7 @@ void RoomLobby::Leave(std::uint32_t id, Session& s, bool tellLeaver) {
   listDirty_ = true;
   if (tellLeaver) {
     ToSession(id, Left{});
-    ToSession(id, RoomList{Listing()});
+    ToSession(id, RoomList{Listing()}, Delivery::lobby);
   }
   if (room.members.empty()) {
     rooms_.erase(room.name);
@@ -257,7 +257,7 @@ void RoomLobby::RelayStream(std::uint32_t id, Session& s, const room::Stream& m)
     if (othersCopy) Refuse(id, "only its owner streams a networked copy");
     return;
   }
-  ToRoom(room, StreamFrom{s.actor, m.viewId, m.bytes}, id, false);
+  ToRoom(room, StreamFrom{s.actor, m.viewId, m.bytes}, id, Delivery::stream);
   ++counters_.relayed;
 }
 
@@ -276,14 +276,14 @@ void RoomLobby::Refuse(std::uint32_t id, const std::string& reason) {
   ToSession(id, Notice{reason});
 }
 
-void RoomLobby::ToSession(std::uint32_t id, const Message& m, bool reliable) { send_(id, Encode(m), reliable); }
+void RoomLobby::ToSession(std::uint32_t id, const Message& m, Delivery how) { send_(id, Encode(m), how); }
 
-void RoomLobby::ToRoom(const Room& room, const Message& m, std::uint32_t except, bool reliable) {
+void RoomLobby::ToRoom(const Room& room, const Message& m, std::uint32_t except, Delivery how) {
   std::string packet;
   for (const Member& member : room.members) {
     if (member.session == except) continue;
     if (packet.empty()) packet = Encode(m);
-    send_(member.session, packet, reliable);
+    send_(member.session, packet, how);
   }
 }
 

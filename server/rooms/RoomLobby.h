@@ -34,7 +34,9 @@ class RoomLobby {
   // Networked copies one player may own at a time.
   static constexpr std::size_t kMaxCopiesPerPlayer = 16;
 
-  using Send = std::function<void(std::uint32_t session, const std::string& packet, bool reliable)>;
+  // How a message travels (the channels of RoomProtocol.h).
+  enum class Delivery { reliable, stream, lobby };
+  using Send = std::function<void(std::uint32_t session, const std::string& packet, Delivery how)>;
   explicit RoomLobby(Send send);
   ~RoomLobby();
 
@@ -45,7 +47,10 @@ class RoomLobby {
   void Handle(std::uint32_t session, const room::Message& message);
   // The session is gone for good: it leaves its room, as by LeaveRoom.
   void Remove(std::uint32_t session);
-  // Pushes the room list to the lobby's members if it changed since.
+  // Pushes the room list to the lobby's members if it changed since. The
+  // service calls it now and then (a list per change would be a storm
+  // when many rooms fill at once); a player entering the lobby gets the
+  // list at once.
   void Flush();
 
   bool InRoom(std::uint32_t session) const;
@@ -89,9 +94,10 @@ class RoomLobby {
   void SetOpen(std::uint32_t id, Session& s, bool isOpen);
 
   void Refuse(std::uint32_t id, const std::string& reason);
-  void ToSession(std::uint32_t id, const room::Message& m, bool reliable = true);
+  void ToSession(std::uint32_t id, const room::Message& m, Delivery how = Delivery::reliable);
   // To every member of `room` but `except` (0: to all).
-  void ToRoom(const Room& room, const room::Message& m, std::uint32_t exceptSession, bool reliable = true);
+  void ToRoom(const Room& room, const room::Message& m, std::uint32_t exceptSession,
+              Delivery how = Delivery::reliable);
   std::string FreshRoomName();
   std::uint32_t SessionOfActor(const Room& room, std::uint32_t actor) const;
 

@@ -134,7 +134,11 @@ class Reader {
       (*this)(b);
       if (!ok()) return 0;
       n |= std::size_t(b & 0x7F) << shift;
-      if (!(b & 0x80)) return n;
+      if (!(b & 0x80)) {
+        // One spelling per length, so that a message has one encoding.
+        if (b == 0 && shift > 0) Fail("a length is not in its shortest form");
+        return n;
+      }
     }
     Fail("a length is too large");
     return 0;

@@ -6,7 +6,8 @@
 // Encode and decode are pure functions of bytes, shared by the service and
 // the game's client, so the two cannot drift apart and the decoder can be
 // fuzzed alone. The decoder trusts nothing: an unknown code, a truncated
-// field, a length beyond the packet, a flag that is not 0 or 1, an
+// field, a length beyond the packet or not in its shortest form, a flag
+// that is not 0 or 1, an
 // out-of-range target or argument kind, or bytes left over all refuse the
 // whole message with a reason.
 #pragma once
@@ -37,14 +38,17 @@ inline constexpr std::uint32_t kViewsPerActor = 1000;
 
 // Reliable messages each side keeps after sending them, so that a session
 // taken back after a drop loses none (up to this many, or this many bytes).
-inline constexpr std::size_t kResendLog = 512;
-inline constexpr std::size_t kResendLogBytes = 512 * 1024;
+inline constexpr std::size_t kResendLog = 256;
+inline constexpr std::size_t kResendLogBytes = 128 * 1024;
 
-// ENet channels: reliable, ordered messages on 0; the newest-wins
-// serialisation streams on 1.
+// ENet channels: reliable, ordered messages on 0 (counted and kept for a
+// resume); the newest-wins serialisation streams on 1; the lobby's room
+// lists on 2 (reliable, but a newer list replaces an older one, so they are
+// neither counted nor kept).
 inline constexpr std::uint8_t kReliableChannel = 0;
 inline constexpr std::uint8_t kStreamChannel = 1;
-inline constexpr std::size_t kChannels = 2;
+inline constexpr std::uint8_t kLobbyChannel = 2;
+inline constexpr std::size_t kChannels = 3;
 
 enum class Op : std::uint8_t {
   // client -> service

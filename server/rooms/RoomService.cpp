@@ -33,6 +33,10 @@ constexpr enet_uint32 kGoodbye = 1;
 // ENet itself drops anything beyond this before reassembling it; between
 // kMaxPacketBytes and this a message is refused with a notice.
 constexpr std::size_t kEnetPacketLimit = 4 * kMaxPacketBytes;
+constexpr int kSocketBuffer = 8 * 1024 * 1024;
+// Held-back bytes past which a flooding peer is cut off, however few its
+// messages: a handful of the largest would otherwise hold megabytes.
+constexpr std::size_t kMaxBacklogBytes = 1024 * 1024;
 // A connection that has not said hello by then is closed.
 constexpr auto kHelloDeadline = std::chrono::seconds(5);
 
@@ -95,6 +99,7 @@ struct RoomService::Impl {
     double tokens = 0;
     Clock::time_point refilled;
     std::deque<std::string> backlog;  // held back by flood control
+    std::size_t backlogBytes = 0;
     // What it was sent, for a resume; and how much it sent us.
     ResendLog sent{kResendLog, kResendLogBytes};
     std::uint32_t received = 0;
@@ -107,7 +112,8 @@ struct RoomService::Impl {
   std::atomic<bool> stop{false};
   std::atomic<bool> running{false};
 
-  RoomLobby lobby{[this](std::uint32_t id, const std::string& p, bool reliable) { Send(id, p, reliable); }};
+  RoomLobby lobby{[this](std::uint32_t id, const std::string& p, RoomLobby::Delivery how) { Send(id, p, how); }};
+  Clock::time_point nextListPush;
   std::unordered_map<std::uint32_t, Session> sessions;
   std::unordered_map<std::string, std::uint32_t> byToken;
   std::uint32_t nextSession = 1;
@@ -139,7 +145,10 @@ struct RoomService::Impl {
       }
       Clock::time_point now = Clock::now();
       Timers(now);
-      lobby.Flush();
+      if (now >= nextListPush) {
+        lobby.Flush();
+        nextListPush = now + std::chrono::milliseconds(config.listPushMillis);
+      }
       enet_host_flush(host);
       Publish();
     }
@@ -199,6 +208,14 @@ struct RoomService::Impl {
     if (reliable && s.welcomed) ++s.received;
     Refill(s, Clock::now());
     double cost = 1.0 + double(bytes.size()) / 4096.0;
+    if (bytes.size() > kMaxPacketBytes) {
+      // Refused at once rather than held: it would only take room.
+      s.tokens -= cost;
+      stats.refusedOversized.fetch_add(1, std::memory_order_relaxed);
+      if (s.welcomed)
+        Send(s.id, Encode(Notice{"the message is larger than " + std::to_string(kMaxPacketBytes) + " bytes"}));
+      return;
+    }
     if (s.backlog.empty() && s.tokens >= cost) {
       s.tokens -= cost;
       Process(s, bytes);
@@ -207,8 +224,9 @@ struct RoomService::Impl {
     stats.slowed.fetch_add(1, std::memory_order_relaxed);
     // An old stream update is worth nothing once a newer one follows.
     if (!bytes.empty() && Op(std::uint8_t(bytes[0])) == Op::stream) return;
+    s.backlogBytes += bytes.size();
     s.backlog.push_back(std::move(bytes));
-    if (s.backlog.size() > config.floodBacklog) {
+    if (s.backlog.size() > config.floodBacklog || s.backlogBytes > kMaxBacklogBytes) {
       stats.cutOff.fetch_add(1, std::memory_order_relaxed);
       Log("room_cut_off", "session " + std::to_string(id) + " sent too many messages");
       Close(s, "too many messages: the connection was closed");
@@ -231,29 +249,25 @@ struct RoomService::Impl {
       s.tokens -= cost;
       std::string bytes = std::move(s.backlog.front());
       s.backlog.pop_front();
+      s.backlogBytes -= bytes.size();
       Process(s, bytes);
       if (!sessions.count(id)) return;  // closed by that message
     }
   }
 
   void Process(Session& s, const std::string& bytes) {
-    if (bytes.size() > kMaxPacketBytes) {
-      stats.refusedOversized.fetch_add(1, std::memory_order_relaxed);
-      Send(s.id, Encode(Notice{"the message is larger than " + std::to_string(kMaxPacketBytes) + " bytes"}), true);
-      return;
-    }
     Message m;
     std::string error;
     if (!Decode(bytes, m, error)) {
       stats.refusedMalformed.fetch_add(1, std::memory_order_relaxed);
       if (!s.welcomed) return Close(s, "not a Velmora room client");
-      Send(s.id, Encode(Notice{"a malformed message: " + error}), true);
+      Send(s.id, Encode(Notice{"a malformed message: " + error}));
       return;
     }
     if (!s.welcomed) return Greet(s, m);
     if (std::holds_alternative<Hello>(m) || std::holds_alternative<Resume>(m)) {
       stats.refusedOther.fetch_add(1, std::memory_order_relaxed);
-      Send(s.id, Encode(Notice{"already connected"}), true);
+      Send(s.id, Encode(Notice{"already connected"}));
       return;
     }
     lobby.Handle(s.id, m);
@@ -276,7 +290,7 @@ struct RoomService::Impl {
       s.welcomed = true;
       s.token = NewToken();
       byToken[s.token] = s.id;
-      SendRaw(s, Encode(Welcome{s.token, std::uint32_t(config.graceSeconds * 1000), false, 0}), true);
+      SendRaw(s, Encode(Welcome{s.token, std::uint32_t(config.graceSeconds * 1000), false, 0}));
       lobby.Enter(s.id, name);
       return;
     }
@@ -304,8 +318,8 @@ struct RoomService::Impl {
       old.graceEnds = {};
       sessions.erase(s.id);  // `s` is gone from here on
       stats.resumed.fetch_add(1, std::memory_order_relaxed);
-      SendRaw(old, Encode(Welcome{old.token, std::uint32_t(config.graceSeconds * 1000), true, old.received}), true);
-      for (const std::string* p : missed) SendRaw(old, *p, true);
+      SendRaw(old, Encode(Welcome{old.token, std::uint32_t(config.graceSeconds * 1000), true, old.received}));
+      for (const std::string* p : missed) SendRaw(old, *p);
       return;
     }
     Close(s, "the first message must be a hello");
@@ -334,7 +348,7 @@ struct RoomService::Impl {
 
   void Close(Session& s, const std::string& reason) {
     if (s.peer) {
-      SendRaw(s, Encode(Refused{reason}), true);
+      SendRaw(s, Encode(Refused{reason}));
       s.peer->data = nullptr;
       enet_peer_disconnect_later(s.peer, 0);
     }
@@ -363,22 +377,24 @@ struct RoomService::Impl {
       if (auto it = sessions.find(id); it != sessions.end()) DrainBacklog(it->second, now);
   }
 
-  // A message of the session: kept for a resume if reliable, sent if the
-  // player is connected.
-  void Send(std::uint32_t id, const std::string& packet, bool reliable) {
+  // A message of the session: kept for a resume if it is a counted one,
+  // sent if the player is connected.
+  void Send(std::uint32_t id, const std::string& packet, RoomLobby::Delivery how = RoomLobby::Delivery::reliable) {
     auto it = sessions.find(id);
     if (it == sessions.end()) return;
     Session& s = it->second;
-    if (reliable && s.welcomed) s.sent.Keep(packet);
-    SendRaw(s, packet, reliable);
+    if (how == RoomLobby::Delivery::reliable && s.welcomed) s.sent.Keep(packet);
+    SendRaw(s, packet, how);
   }
 
-  void SendRaw(Session& s, const std::string& packet, bool reliable) {
+  void SendRaw(Session& s, const std::string& packet, RoomLobby::Delivery how = RoomLobby::Delivery::reliable) {
     if (!s.peer) return;
-    enet_uint32 flags = reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;
-    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), flags);
+    bool stream = how == RoomLobby::Delivery::stream;
+    enet_uint8 channel = stream ? kStreamChannel : how == RoomLobby::Delivery::lobby ? kLobbyChannel : kReliableChannel;
+    ENetPacket* p =
+        enet_packet_create(packet.data(), packet.size(), stream ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT : ENET_PACKET_FLAG_RELIABLE);
     if (!p) return;
-    if (enet_peer_send(s.peer, reliable ? kReliableChannel : kStreamChannel, p) != 0) {
+    if (enet_peer_send(s.peer, channel, p) != 0) {
       enet_packet_destroy(p);
       return;
     }
@@ -437,6 +453,11 @@ bool RoomService::Start(const RoomServiceConfig& config, std::string& error) {
     return false;
   }
   impl->host->maximumPacketSize = kEnetPacketLimit;
+  // One socket carries every race: ENet's 256 KiB buffers hold a few
+  // milliseconds of a thousand live views, so a short stall of the thread
+  // would drop datagrams in the kernel.
+  enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_RCVBUF, kSocketBuffer);
+  enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, kSocketBuffer);
   ENetAddress bound{};
   if (enet_socket_get_address(impl->host->socket, &bound) == 0) {
     impl->port = bound.port;

@@ -41,6 +41,8 @@ struct RoomServiceConfig {
   double floodRate = 120;
   double floodBurst = 240;
   std::size_t floodBacklog = 256;
+  // How often the lobby's members are sent the room list when it changed.
+  int listPushMillis = 1000;
   // One JSON line per refused connection or cut-off; to stderr when no sink
   // is set and logEvents is true.
   bool logEvents = true;

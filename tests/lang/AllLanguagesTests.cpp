@@ -37,7 +37,11 @@ const char* const kPhraseNames[] = {
     "shopScoreBooster", "shopJetpack", "shopSneaker", "shopCoinMagnet", "shop2xMultiplier",
     "shopHoverbike", "shopDetailUpgrades", "shopDetailHoverboard", "shopDetailChestbox",
     "shopDetailHeadstart", "shopDetailScoreBooster", "otherNewHighScore", "otherTapContinue",
-    "otherTapOpen", "notifiTitle", "notifiContent",
+    "otherTapOpen", "notifiTitle", "notifiContent", "menuFindYou", "menuFindCompetitor",
+    "menuFindWaiting", "menuFindRooms", "menuFindOffline", "menuFindUpdate", "menuRoomsTitle",
+    "menuRoomsPlayName", "menuRoomsRoomName", "menuRoomsCreate", "menuRoomsRandom", "menuRoomsTabRooms",
+    "menuRoomsEmpty", "menuRoomsNoRaces", "menuRoomsExists", "menuRoomsNoneFound", "menuRoomsStarted",
+    "menuRoomKick", "menuRoomStart", "menuRoomLeave",
 };
 
 class AllLanguagesTest : public ::testing::Test {
@@ -49,7 +53,7 @@ class AllLanguagesTest : public ::testing::Test {
 };
 
 TEST_F(AllLanguagesTest, EveryListHasOneEntryPerLanguage) {
-  EXPECT_EQ(129u, std::size(kPhraseNames));
+  EXPECT_EQ(149u, std::size(kPhraseNames));
   for (const char* name : kPhraseNames) {
     const std::vector<std::string>* list = AllLanguages::Find(name);
     ASSERT_NE(nullptr, list) << name;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Engine.h"
@@ -133,6 +134,76 @@ TEST_F(ScoreProtocolTest, BadRepliesLeadWhereTheProtocolSays) {
   ASSERT_TRUE(RunUntil(slow, 5));
   EXPECT_TRUE(slow->statusPost);
   bad.stop();
+  t.join();
+}
+
+// The race counters leave the record only with an answered post: races
+// counted while a post is on its way wait for the next one, two posts in
+// flight carry different races, and a poster switched off before its
+// answer (the page left, the game reset) still has its post settled, so
+// the next post does not send those races again.
+TEST_F(ScoreProtocolTest, RaceCountersLeaveOnlyWithAnAnsweredPost) {
+  httplib::Server server;
+  std::mutex mutex;
+  std::vector<std::string> wins;  // the "win" field of each post received
+  std::atomic<bool> hold{true};
+  server.Post("/PostScoreVelmora.php", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      wins.push_back(req.get_param_value("win") + "/" + req.get_param_value("lose"));
+    }
+    while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    res.set_content("Done", "text/plain");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Modules::SetScoreServerBase("http://127.0.0.1:" + std::to_string(port) + "/");
+  auto received = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return wins.size();
+  };
+  auto frames = [](int n) {
+    for (int i = 0; i < n; ++i) {
+      WebRequest::Pump();
+      ScoreProtocol::SettlePosts();
+      Engine::Tick(0.02f);
+    }
+  };
+
+  Modules::winNow = 2;
+  Modules::loseNow = 1;
+  Poster* first = Post();
+  while (received() < 1) frames(1);
+  // A race won and one lost while the first post is held by the server.
+  ++Modules::winNow;
+  ++Modules::loseNow;
+  Poster* second = Post();
+  while (received() < 2) frames(1);
+  // The first poster goes away before its answer.
+  DestroyImmediate(first->gameObject());
+  hold = false;
+  ASSERT_TRUE(RunUntil(second, 5));
+  WebRequest::WaitAll(5);
+  frames(2);
+  EXPECT_TRUE(second->statusPost);
+  EXPECT_EQ(Modules::winNow, 0) << "both answered posts settled, the orphaned one too";
+  EXPECT_EQ(Modules::loseNow, 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(wins.size(), 2u);
+    EXPECT_EQ(wins[0], "2/1");
+    EXPECT_EQ(wins[1], "1/1") << "the second post carries only the races the first did not";
+  }
+  // Nothing is left to send again.
+  hold = false;
+  Poster* third = Post();
+  ASSERT_TRUE(RunUntil(third, 5));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(wins.back(), "0/0");
+  }
+  server.stop();
   t.join();
 }
 

@@ -130,7 +130,12 @@ TEST_F(RaceRoomTest, MasterOnlyCallsFromTheOtherPlayerAreRefused) {
   rival_->client.Rpc(kView, "SendJoinRoom", RoomTarget::others, RoomArg::String("Evil;Twin"));
   rival_->client.Rpc(kView, "SendSyncServer", RoomTarget::others, RoomArg::None());
   rival_->client.Rpc(kView, "SendStartGame", RoomTarget::all, RoomArg::None());
+  // Nor can he reach the manager's other methods.
+  rival_->client.Rpc(kView, "DisconectNetwork", RoomTarget::others, RoomArg::None());
+  rival_->client.Rpc(kView, "OnPlayerLeftRoom", RoomTarget::others, RoomArg::String("Rival"));
+  rival_->client.Rpc(kView, "StartGame", RoomTarget::others, RoomArg::None());
   Until([] { return false; }, 0.5);
+  EXPECT_TRUE(RoomNetwork::Client().IsConnected());
   EXPECT_TRUE(RoomNetwork::Client().InRoom());
   EXPECT_EQ(Modules::listNamePlayer, names);
   EXPECT_EQ(manager_->syncWrite.Get(), nullptr);
@@ -175,6 +180,22 @@ TEST_F(RaceRoomTest, TheJoinerTakesTheMastersListAvatarAndKick) {
   EXPECT_EQ(Modules::fbEnemyAvatar->rect.width, 100);
   EXPECT_EQ(Modules::fbEnemyAvatar->rect.height, 80);
   EXPECT_EQ(manager_->receiveImage.width, 100);
+  // A picture far larger than an avatar is kept shrunk; garbage keeps the
+  // last avatar.
+  Picture huge;
+  huge.width = 2000;
+  huge.height = 1000;
+  huge.rgba.assign(size_t(2000) * 1000 * 4, 30);
+  jpeg.clear();
+  ASSERT_TRUE(EncodeJpeg(huge, 50, jpeg, error));
+  rival_->client.Rpc(kView, "SendSyncAvatar", RoomTarget::others, RoomArg::Bytes(std::string(jpeg.begin(), jpeg.end())));
+  ASSERT_TRUE(Until([&] { return manager_->receiveImage.width == 128; }))
+      << jpeg.size() << " bytes; rival: " << rival_->Find("notice") << " " << manager_->receiveImage.width;
+  EXPECT_EQ(manager_->receiveImage.height, 64);
+  rival_->client.Rpc(kView, "SendSyncAvatar", RoomTarget::others, RoomArg::Bytes("not a picture"));
+  Until([] { return false; }, 0.3);
+  EXPECT_EQ(manager_->receiveImage.width, 128);
+  EXPECT_NE(Modules::fbEnemyAvatar.Get(), nullptr);
 
   // A kick of someone else is ignored; a kick of this player makes him leave.
   rival_->client.Rpc(kView, "SendKickPlayer", RoomTarget::others, RoomArg::String("Somebody"));
@@ -221,8 +242,11 @@ TEST_F(RaceRoomTest, TheMasterAnswersTheJoinerAndTheStartHandshakeStartsBothRuns
 
   // The live-view copies stream both ways: the game's own copy writes, the
   // rival's copy reads.
+  // (In place of the copies' own live view, which needs a renderer to capture.)
   auto* mine = write->AddComponent<TestObserved>();
   auto* theirs = read->AddComponent<TestObserved>();
+  write->GetComponent<NetworkView>()->observed = mine;
+  read->GetComponent<NetworkView>()->observed = theirs;
   mine->nextFrame = "jpeg-of-the-game";
   ASSERT_TRUE(Until([&] { return !rival_->streams.empty(); }));
   NetworkStream got(false);

@@ -2,6 +2,8 @@
 // the decoder refuses what is not exactly one well-formed message.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "server/rooms/RoomNames.h"
 #include "server/rooms/RoomProtocol.h"
 
@@ -107,6 +109,38 @@ TEST(RoomProtocol, DecoderRefusesMalformedMessages) {
     EXPECT_FALSE(Decode(c.bytes, m, error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+}
+
+TEST(RoomProtocol, MangledMessagesDecodeToTheirOwnBytesOrNotAtAll) {
+  // Whatever a packet holds, the decoder either refuses it or reads a
+  // message that encodes back to exactly those bytes.
+  Joined joined;
+  joined.room = "R";
+  joined.players = {{1, "A"}, {2, "B"}};
+  joined.copies = {{1001, "PreSyncServer", 1}};
+  std::vector<std::string> seeds = {Encode(joined), Encode(Rpc{1, Target::all, "SendStartGame", ArgKind::bytes, "xyz"}),
+                                    Encode(RoomList{{{"A", 1, 2, true}}}), Encode(Hello{1, "v1.0", "P"})};
+  std::mt19937 rng(12);
+  int decoded = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string b = seeds[size_t(i) % seeds.size()];
+    int edits = 1 + int(rng() % 3);
+    for (int k = 0; k < edits; ++k) {
+      switch (rng() % 3) {
+        case 0: b[rng() % b.size()] = char(rng()); break;
+        case 1: b.erase(rng() % b.size(), 1); break;
+        default: b.insert(b.begin() + long(rng() % (b.size() + 1)), char(rng())); break;
+      }
+      if (b.empty()) b = "x";
+    }
+    Message m;
+    std::string error;
+    if (Decode(b, m, error)) {
+      ++decoded;
+      EXPECT_EQ(Encode(m), b);
+    }
+  }
+  EXPECT_GT(decoded, 0);  // the mangling does not only make garbage
 }
 
 TEST(RoomNames, AcceptsTrimmedPrintableNamesOfTheLengthLimit) {

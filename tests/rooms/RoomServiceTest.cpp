@@ -1,6 +1,7 @@
 // The room service and the game's client on loopback: several clients in
 // one process, each serviced as the game's frame loop does.
 #include <enet/enet.h>
+#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -411,6 +412,14 @@ TEST_F(RoomServiceTest, APeerThatFloodsIsSlowedThenCutOff) {
   EXPECT_EQ(b.Find("lost"), "lost too many messages: the connection was closed");
   EXPECT_EQ(service_.Stats().cutOff, 1u);
   EXPECT_TRUE(Until([&] { return a.Saw("otherLeft Ben"); }));
+  // A few of the largest messages hold as many bytes as many small ones.
+  RoomTestPlayer& c = NewPlayer("Cid");
+  c.client.JoinRandomRoom();
+  ASSERT_TRUE(Until([&] { return c.client.InRoom(); }));
+  for (int i = 0; i < 24; ++i)
+    c.client.Rpc(1, "Big", RoomTarget::others, RoomArg::Bytes(std::string(60 * 1024, char(i))));
+  ASSERT_TRUE(Until([&] { return c.Saw("lost"); }));
+  EXPECT_EQ(service_.Stats().cutOff, 2u);
 }
 
 TEST(RoomBackend, RunsTheRoomServiceOnTheHttpPortNumber) {
@@ -435,6 +444,15 @@ TEST(RoomBackend, RunsTheRoomServiceOnTheHttpPortNumber) {
   }
   EXPECT_TRUE(lobby);
   EXPECT_EQ(backend.RoomsStats().players, 1u);
+  // The room service's figures and health come with the score service's.
+  httplib::Client http("127.0.0.1", backend.Port());
+  auto metrics = http.Get("/metrics");
+  ASSERT_TRUE(metrics);
+  EXPECT_NE(metrics->body.find("velmora_rooms_players 1\n"), std::string::npos);
+  EXPECT_NE(metrics->body.find("velmora_rooms_refusals_total{reason=\"version\"} 0"), std::string::npos);
+  auto health = http.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
   client.Disconnect();
   backend.Stop();
   std::filesystem::remove(config.db.substr(7));

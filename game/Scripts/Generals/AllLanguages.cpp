@@ -43,7 +43,7 @@ struct NestedSlot {
 #define VELMORA_BUILT(name) PhraseSlot{#name, &AllLanguages::name, true}
 
 // Declaration order, which is also the order of the keys in the language files.
-constexpr std::array<PhraseSlot, 129> kPhrases = {{
+constexpr std::array<PhraseSlot, 153> kPhrases = {{
     VELMORA_PHRASE(menuWaitMoment),
     VELMORA_PHRASE(menuTapToPlay),
     VELMORA_PHRASE(menuGetFree),
@@ -173,6 +173,30 @@ constexpr std::array<PhraseSlot, 129> kPhrases = {{
     VELMORA_PHRASE(otherTapOpen),
     VELMORA_BUILT(notifiTitle),
     VELMORA_PHRASE(notifiContent),
+    VELMORA_PHRASE(menuFindYou),
+    VELMORA_PHRASE(menuFindCompetitor),
+    VELMORA_PHRASE(menuFindWaiting),
+    VELMORA_PHRASE(menuFindRooms),
+    VELMORA_PHRASE(menuFindOffline),
+    VELMORA_PHRASE(menuFindUpdate),
+    VELMORA_PHRASE(menuRoomsTitle),
+    VELMORA_PHRASE(menuRoomsPlayName),
+    VELMORA_PHRASE(menuRoomsRoomName),
+    VELMORA_PHRASE(menuRoomsCreate),
+    VELMORA_PHRASE(menuRoomsRandom),
+    VELMORA_PHRASE(menuRoomsTabRooms),
+    VELMORA_PHRASE(menuRoomsEmpty),
+    VELMORA_PHRASE(menuRoomsNoRaces),
+    VELMORA_PHRASE(menuRoomsExists),
+    VELMORA_PHRASE(menuRoomsNoneFound),
+    VELMORA_PHRASE(menuRoomsStarted),
+    VELMORA_PHRASE(menuRoomKick),
+    VELMORA_PHRASE(menuRoomStart),
+    VELMORA_PHRASE(menuRoomLeave),
+    VELMORA_PHRASE(menuVideoSaved),
+    VELMORA_PHRASE(menuVideoShared),
+    VELMORA_PHRASE(menuShareCopied),
+    VELMORA_PHRASE(menuReminder),
 }};
 
 #undef VELMORA_PHRASE

@@ -186,6 +186,33 @@ class AllLanguages {
   static inline std::vector<std::string> notifiTitle;  // built by Load
   static inline std::vector<std::string> notifiContent;
 
+  // The race: the find-opponent box, the lobby and the room box.
+  static inline std::vector<std::string> menuFindYou;
+  static inline std::vector<std::string> menuFindCompetitor;
+  static inline std::vector<std::string> menuFindWaiting;
+  static inline std::vector<std::string> menuFindRooms;
+  static inline std::vector<std::string> menuFindOffline;
+  static inline std::vector<std::string> menuFindUpdate;
+  static inline std::vector<std::string> menuRoomsTitle;
+  static inline std::vector<std::string> menuRoomsPlayName;
+  static inline std::vector<std::string> menuRoomsRoomName;
+  static inline std::vector<std::string> menuRoomsCreate;
+  static inline std::vector<std::string> menuRoomsRandom;
+  static inline std::vector<std::string> menuRoomsTabRooms;
+  static inline std::vector<std::string> menuRoomsEmpty;
+  static inline std::vector<std::string> menuRoomsNoRaces;
+  static inline std::vector<std::string> menuRoomsExists;
+  static inline std::vector<std::string> menuRoomsNoneFound;
+  static inline std::vector<std::string> menuRoomsStarted;
+  static inline std::vector<std::string> menuRoomKick;
+  static inline std::vector<std::string> menuRoomStart;
+  static inline std::vector<std::string> menuRoomLeave;
+  // The recorder's and the share's notes on screen, the reminder switch.
+  static inline std::vector<std::string> menuVideoSaved;
+  static inline std::vector<std::string> menuVideoShared;
+  static inline std::vector<std::string> menuShareCopied;
+  static inline std::vector<std::string> menuReminder;
+
   // Indexed [item][language]: hero cards in catalogue order (7), hoverboard
   // cards (2), and the mystery-box reward names and descriptions by reward
   // kind (5 each: coins, keys, hoverboards, head starts, score boosters).

@@ -90,7 +90,12 @@ void NetworkMagnager::Reflect(TypeBuilder<NetworkMagnager>& t) {
   t.Method<&NetworkMagnager::OnDisconnected>("OnDisconnected");
 }
 
-void NetworkMagnager::Awake() { Modules::networkManager = gameObject(); }
+void NetworkMagnager::Awake() {
+  Modules::networkManager = gameObject();
+  for (const char* call : {"AskJoinRoom", "SendJoinRoom", "SendKickPlayer", "SendSyncAvatar", "SendNullAvatar",
+                           "SendSyncServer", "SendSyncClient", "SendStartGame"})
+    RoomNetwork::AllowRemoteCall(call);
+}
 
 void NetworkMagnager::Start() {
   // Both devices address the same view, so the manager's is a scene view
@@ -238,7 +243,9 @@ void NetworkMagnager::SendSyncAvatar(const std::string& imageCode) {
   Picture picture;
   std::string error;
   if (DecodePicture(imageCode, picture, error)) {
-    receiveImage = std::move(picture);
+    // A few kilobytes of JPEG can claim a huge picture; an avatar is shown
+    // small, so it is kept at most 128 x 128 whatever the sender claims.
+    receiveImage = FitAvatar(picture);
     Modules::fbEnemyAvatar = PictureSprites::Put("EnemyAvatar", receiveImage);
   } else {
     LogWarning("the rival's avatar is not a picture: " + error);

@@ -1,5 +1,6 @@
 #include "game/Scripts/Generals/RoomNetwork.h"
 
+#include <set>
 #include <vector>
 
 #include "engine/core/ContentLoader.h"
@@ -23,6 +24,11 @@ std::vector<Ref<GameObject>>& Listeners() {
 std::vector<Ref<GameObject>>& Copies() {
   static std::vector<Ref<GameObject>> copies;
   return copies;
+}
+
+std::set<std::string>& Allowed() {
+  static std::set<std::string> allowed;
+  return allowed;
 }
 
 RoomPlayer& Sender() {
@@ -141,6 +147,11 @@ void RoomNetwork::Init() {
     Tell("OnRoomNotice", reason);
   };
   cb.remoteCall = [](int viewId, const std::string& method, const RoomArg& arg, const RoomPlayer& sender) {
+    if (!Allowed().count(method)) {
+      LogWarningOnce("a remote call of \"" + method + "\" was dropped: it is not one of the race's calls");
+      TraceRoom("refused", "method", method);
+      return;
+    }
     NetworkView* view = NetworkView::Find(viewId);
     if (!view) return;  // its object is gone: a late call
     TraceRoom("rpc", "method", method);
@@ -206,6 +217,8 @@ GameObject* RoomNetwork::Instantiate(const std::string& templateName, Vector3 po
   if (viewId == 0) return nullptr;
   return MakeCopy(templateName, viewId, Client().LocalActor(), true, position, rotation);
 }
+
+void RoomNetwork::AllowRemoteCall(const std::string& method) { Allowed().insert(method); }
 
 void RoomNetwork::Rpc(int viewId, const std::string& method, RoomTarget target, const RoomArg& arg) {
   Client().Rpc(viewId, method, target, arg);

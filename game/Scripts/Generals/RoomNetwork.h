@@ -52,6 +52,12 @@ class RoomNetwork {
   // made here and on the others. None outside a room or without the template.
   static GameObject* Instantiate(const std::string& templateName, Vector3 position, Quaternion rotation);
 
+  // Names a method that remote calls may run. Only these run: a call by
+  // any other name (say "DisconectNetwork" or "OnPlayerLeftRoom", which
+  // are methods of the manager too) is dropped, so another player can
+  // reach nothing but the race's own calls.
+  static void AllowRemoteCall(const std::string& method);
+
   // A remote call on the view `viewId`.
   static void Rpc(int viewId, const std::string& method, RoomTarget target, const RoomArg& arg = RoomArg::None());
   // The sender of the remote call being run (the service's stamp); an

@@ -18,15 +18,19 @@ std::string ScoreProtocol::CountryCode() {
 }
 
 WebRequest::Form ScoreProtocol::PostScoreForm(const std::string& deviceId) {
+  return PostScoreForm(deviceId, {Modules::winNow, Modules::loseNow, Modules::failNow});
+}
+
+WebRequest::Form ScoreProtocol::PostScoreForm(const std::string& deviceId, const Counters& counters) {
   return {{"table", "useVelmora"},
           {"idUser", deviceId},
           {"name", Modules::fbName},
           {"avatar", Modules::fbLinkAvatar.empty() ? "Null" : Modules::fbLinkAvatar},
           {"score", std::to_string(Mathf::RoundToInt(Modules::totalScore))},
           {"country", CountryCode()},
-          {"win", std::to_string(Modules::winNow)},
-          {"lose", std::to_string(Modules::loseNow)},
-          {"fail", std::to_string(Modules::failNow)}};
+          {"win", std::to_string(counters.win)},
+          {"lose", std::to_string(counters.lose)},
+          {"fail", std::to_string(counters.fail)}};
 }
 
 WebRequest::Form ScoreProtocol::WorldForm() { return {{"table", "useVelmora"}, {"limit", "30"}}; }
@@ -47,20 +51,66 @@ Routine ScoreProtocol::Wait(std::shared_ptr<WebRequest> request, float requestTi
   co_await std::move(finished);
 }
 
+namespace {
+
+// A post sent and not settled yet, with the races it carries.
+struct PendingPost {
+  std::shared_ptr<WebRequest> request;
+  ScoreProtocol::Counters carried;
+};
+std::vector<PendingPost>& Pending() {
+  static std::vector<PendingPost> pending;
+  return pending;
+}
+
+// The posts' answers are read here and nowhere else, so a post counts once
+// whoever waits for it.
+void Settle(PendingPost& post) {
+  if (post.request->text() != "Done") return;
+  // Never below none: a record reset meanwhile (a test) already let them go.
+  Modules::winNow = std::max(0, Modules::winNow - post.carried.win);
+  Modules::loseNow = std::max(0, Modules::loseNow - post.carried.lose);
+  Modules::failNow = std::max(0, Modules::failNow - post.carried.fail);
+}
+
+}  // namespace
+
+void ScoreProtocol::SettlePosts() {
+  auto& pending = Pending();
+  for (size_t i = 0; i < pending.size();) {
+    if (!pending[i].request->isDone()) {
+      ++i;
+      continue;
+    }
+    Settle(pending[i]);
+    pending.erase(pending.begin() + std::ptrdiff_t(i));
+  }
+}
+
+ScoreProtocol::Counters ScoreProtocol::CountersInFlight() {
+  Counters c;
+  for (const PendingPost& p : Pending()) {
+    c.win += p.carried.win;
+    c.lose += p.carried.lose;
+    c.fail += p.carried.fail;
+  }
+  return c;
+}
+
 Routine ScoreProtocol::PostScore(bool& statusPost) {
   std::string id = Device::DeviceUniqueIdentifier();
   if (id == "Null") {
     statusPost = true;
     co_return;
   }
-  auto request = WebRequest::PostForm(Modules::linkPost, PostScoreForm(id));
+  SettlePosts();
+  Counters inFlight = CountersInFlight();
+  Counters carried{Modules::winNow - inFlight.win, Modules::loseNow - inFlight.lose, Modules::failNow - inFlight.fail};
+  auto request = WebRequest::PostForm(Modules::linkPost, PostScoreForm(id, carried));
+  Pending().push_back({request, carried});
   co_await Wait(request, Modules::requestTime, Modules::maxTime);
-  if (request->text() == "Done") {
-    statusPost = true;
-    Modules::winNow = Modules::loseNow = Modules::failNow = 0;
-  } else {
-    statusPost = false;
-  }
+  SettlePosts();
+  statusPost = request->text() == "Done";
 }
 
 Routine ScoreProtocol::LoadAvatar(std::string url, std::function<void(Ref<Sprite>)> use) {

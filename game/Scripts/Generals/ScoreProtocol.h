@@ -22,8 +22,15 @@ class ScoreProtocol {
     std::string avatar;  // "Null" when there is none
     std::string score;   // shown unchanged
   };
+  // Race counters of a post: won, lost, broken off.
+  struct Counters {
+    int win = 0, lose = 0, fail = 0;
+  };
 
+  // The post's form; the race counters are `counters` (by default the
+  // record's winNow, loseNow and failNow).
   static WebRequest::Form PostScoreForm(const std::string& deviceId);
+  static WebRequest::Form PostScoreForm(const std::string& deviceId, const Counters& counters);
   static WebRequest::Form WorldForm();
   static WebRequest::Form CountryForm();
   static WebRequest::Form MultiplayerForm();
@@ -36,10 +43,21 @@ class ScoreProtocol {
   // then simply until it has finished (the request is never cancelled).
   static Routine Wait(std::shared_ptr<WebRequest> request, float requestTime, float maxTime);
 
-  // Posts the score and race counters; statusPost becomes true on "Done"
-  // (and the counters go back to 0), false on anything else. A device whose
-  // identifier reads "Null" never posts and counts as posted.
+  // Posts the score and race counters; statusPost becomes true on "Done",
+  // false on anything else. A device whose identifier reads "Null" never
+  // posts and counts as posted.
+  //
+  // The race counters a post carries leave winNow, loseNow and failNow only
+  // when the server has answered that post "Done"; races counted meanwhile
+  // stay for the next post. The answer is settled even when the caller is
+  // switched off before it arrives (its routine then ends unread), so a
+  // post that reached the server is never sent again. Posts in flight
+  // together each carry different races.
   static Routine PostScore(bool& statusPost);
+  // Settles the answered posts: each frame, and before every post.
+  static void SettlePosts();
+  // Races carried by posts not answered yet.
+  static Counters CountersInFlight();
 
   // Downloads the avatar picture of a ranking row's link and hands `use`
   // its bottom-left corner of at most 128 x 128 pixels (cropped, not

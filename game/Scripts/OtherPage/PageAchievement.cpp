@@ -21,6 +21,7 @@
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/OtherPage/PageHeroStage.h"
+#include "game/Scripts/OtherPage/RankingTable.h"
 
 namespace velmora {
 
@@ -37,12 +38,6 @@ void CountUp(Text* t, float value) {
   if (!t) return;
   if (auto* effect = t->GetComponent<EffectUpScore>()) effect->StartEffect(value);
   else t->text = std::to_string(Mathf::RoundToInt(value));
-}
-
-template <class T>
-T* ChildComponent(GameObject* parent, const char* name) {
-  GameObject* c = parent ? Modules::GetChildObject(parent, name) : nullptr;
-  return c ? c->GetComponent<T>() : nullptr;
 }
 
 }  // namespace
@@ -257,62 +252,28 @@ PageAchievement::TableSlots PageAchievement::Slots(Table table) {
 void PageAchievement::BuildTable(Table table, const std::string& reply) {
   TableSlots s = Slots(table);
   std::vector<ScoreProtocol::Row> rows;
-  if (!ScoreProtocol::ParseRanking(reply, rows)) {
+  // The multiplayer ranking of a service that has seen no race yet is an
+  // empty table, not one still to come.
+  const bool noRaceYet = table == Table::multiplayer && RankingTable::AnsweredEmpty("", reply);
+  if (!ScoreProtocol::ParseRanking(reply, rows) && !noRaceYet) {
     if (s.reloadOnEmpty) ShowLoading(s.panelLoading);
     return;
   }
-  if (!s.listTemp) return;
-  s.listAvatar->clear();
-  if (GameObject* old = s.panelTop->Get()) {
-    // Out of the container at once, so the new list is alone in it even
-    // before the old one is gone at the end of the frame.
-    old->transform()->SetParent(nullptr, false);
-    Destroy(old);
-  }
-  Transform* container = s.parentList ? s.parentList->transform() : nullptr;
-  GameObject* list = Instantiate(s.listTemp, container, false);
-  list->SetActive(true);
-  *s.panelTop = list;
-  GameObject* content = Modules::GetChildObject(list, "Content");
-  GameObject* item = content ? Modules::GetChildObject(content, "Item") : nullptr;
-  // A reply of nothing but empty rows has no first row to fill the template's.
-  if (item && rows.empty()) item->SetActive(false);
-  for (size_t i = 0; item && i < rows.size(); ++i) {
-    const ScoreProtocol::Row& r = rows[i];
-    GameObject* row = item;
-    if (i > 0) {
-      row = Instantiate(item, content->transform(), false);
-      if (i % 2 == 1)
-        if (auto* background = row->GetComponent<Image>()) background->color = Modules::colorListLine;
+  auto load = [this, table](const std::string& url, int slot, Image* avatar) {
+    if (!Active(Modules::containAchievement)) return;
+    switch (table) {
+      case Table::country: StartCoroutine(LoadImageCountry(url, slot, avatar)); break;
+      case Table::world: StartCoroutine(LoadImageWorld(url, slot, avatar)); break;
+      case Table::multiplayer: StartCoroutine(LoadImageMultiplayer(url, slot, avatar)); break;
     }
-    if (auto* t = ChildComponent<Text>(row, "Name")) t->text = r.name;
-    s.listAvatar->emplace_back();
-    if (Active(Modules::containAchievement))
-      if (auto* avatar = ChildComponent<Image>(row, "Avatar")) {
-        int slot = int(i);
-        switch (table) {
-          case Table::country: StartCoroutine(LoadImageCountry(r.avatar, slot, avatar)); break;
-          case Table::world: StartCoroutine(LoadImageWorld(r.avatar, slot, avatar)); break;
-          case Table::multiplayer: StartCoroutine(LoadImageMultiplayer(r.avatar, slot, avatar)); break;
-        }
-      }
-    if (auto* t = ChildComponent<Text>(row, "Score")) t->text = r.score;
-    if (auto* t = ChildComponent<Text>(row, "Index")) t->text = std::to_string(i + 1);
-  }
-  if (auto* rect = list->GetComponent<RectTransform>()) rect->SetLocalPosition(s.point);
-  else list->transform()->SetLocalPosition(s.point);
+  };
+  if (!RankingTable::Build({s.listTemp, s.panelTop, s.parentList, s.point, s.listAvatar}, rows, load)) return;
   Show(s.panelLoading, false);
 }
 
 Routine PageAchievement::LoadImage(std::string url, int index, Ref<Image> avatar,
                                    std::vector<Ref<Sprite>>* listAvatar) {
-  co_await ScoreProtocol::LoadAvatar(std::move(url), [avatar, index, listAvatar](Ref<Sprite> sprite) {
-    // The row may have gone with a newer table while the picture came.
-    Image* image = avatar.Get();
-    if (!image || image->gameObject()->IsDestroyRequested()) return;
-    image->sprite = sprite;
-    if (index >= 0 && size_t(index) < listAvatar->size()) (*listAvatar)[size_t(index)] = sprite;
-  });
+  return RankingTable::LoadAvatar(std::move(url), index, avatar, listAvatar);
 }
 
 Routine PageAchievement::LoadImageCountry(std::string url, int index, Ref<Image> avatar) {

@@ -1,0 +1,78 @@
+#include "game/Scripts/OtherPage/RankingTable.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/Scripts/Generals/Modules.h"
+
+namespace velmora::RankingTable {
+
+namespace {
+
+template <class T>
+T* ChildComponent(GameObject* parent, const char* name) {
+  GameObject* c = parent ? Modules::GetChildObject(parent, name) : nullptr;
+  return c ? c->GetComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+bool Build(const Slots& s, const std::vector<ScoreProtocol::Row>& rows,
+           const std::function<void(const std::string&, int, Image*)>& loadAvatar) {
+  if (!s.listTemp) return false;
+  s.listAvatar->clear();
+  if (GameObject* old = s.panelTop->Get()) {
+    // Out of the container at once, so the new list is alone in it even
+    // before the old one is gone at the end of the frame.
+    old->transform()->SetParent(nullptr, false);
+    Destroy(old);
+  }
+  Transform* container = s.parentList ? s.parentList->transform() : nullptr;
+  GameObject* list = Instantiate(s.listTemp, container, false);
+  list->SetActive(true);
+  *s.panelTop = list;
+  GameObject* content = Modules::GetChildObject(list, "Content");
+  GameObject* item = content ? Modules::GetChildObject(content, "Item") : nullptr;
+  // With no rows there is no first row to fill the template's.
+  if (item && rows.empty()) item->SetActive(false);
+  for (size_t i = 0; item && i < rows.size(); ++i) {
+    const ScoreProtocol::Row& r = rows[i];
+    GameObject* row = item;
+    if (i > 0) {
+      row = Instantiate(item, content->transform(), false);
+      if (i % 2 == 1)
+        if (auto* background = row->GetComponent<Image>()) background->color = Modules::colorListLine;
+    }
+    if (auto* t = ChildComponent<Text>(row, "Name")) t->text = r.name;
+    s.listAvatar->emplace_back();
+    if (loadAvatar)
+      if (auto* avatar = ChildComponent<Image>(row, "Avatar")) loadAvatar(r.avatar, int(i), avatar);
+    if (auto* t = ChildComponent<Text>(row, "Score")) t->text = r.score;
+    if (auto* t = ChildComponent<Text>(row, "Index")) t->text = std::to_string(i + 1);
+  }
+  if (auto* rect = list->GetComponent<RectTransform>())
+    rect->SetLocalPosition(s.point);
+  else
+    list->transform()->SetLocalPosition(s.point);
+  return true;
+}
+
+Routine LoadAvatar(std::string url, int index, Ref<Image> avatar, std::vector<Ref<Sprite>>* listAvatar) {
+  co_await ScoreProtocol::LoadAvatar(std::move(url), [avatar, index, listAvatar](Ref<Sprite> sprite) {
+    // The row may have gone with a newer table while the picture came.
+    Image* image = avatar.Get();
+    if (!image || image->gameObject()->IsDestroyRequested()) return;
+    image->sprite = sprite;
+    if (index >= 0 && size_t(index) < listAvatar->size()) (*listAvatar)[size_t(index)] = sprite;
+  });
+}
+
+bool AnsweredEmpty(const std::string& error, const std::string& text) {
+  // A failed transfer reads as an empty text; only the service says "null".
+  return error.empty() && text == "null";
+}
+
+}  // namespace velmora::RankingTable
