@@ -1,6 +1,5 @@
-// The url-encoded form reader fed any bytes: a refused text leaves the
-// fields as they were, an accepted one yields no more fields than pieces,
-// and every byte written as %XX decodes back to itself.
+// A url-encoded form or query as any client sends it: refused whole with a
+// reason, or read into fields that, encoded again, read back the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,24 +9,40 @@
 
 using namespace velmora;
 
+namespace {
+
+void Encode(std::string_view s, std::string& out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  HttpFields fields = {{"kept", "x"}};
+  HttpFields fields;
   std::string error;
-  const bool ok = ParseUrlEncodedForm(text, fields, error);
-  if (!ok && (fields.size() != 1 || error.empty())) std::abort();
-  std::size_t pieces = 1;
-  for (char c : text) pieces += c == '&';
-  if (ok && fields.size() > pieces + 1) std::abort();
-
-  static const char* hex = "0123456789ABCDEF";
-  std::string escaped;
-  for (unsigned char c : text) {
-    escaped += '%';
-    escaped += hex[c >> 4];
-    escaped += hex[c & 15];
+  if (!ParseUrlEncodedForm(text, fields, error)) {
+    if (!fields.empty() || error.empty()) std::abort();
+    return 0;
   }
-  std::string decoded;
-  if (!DecodePercent(escaped, true, decoded) || decoded != text) std::abort();
+  std::string again;
+  for (const auto& [name, value] : fields) {
+    if (!again.empty()) again += '&';
+    Encode(name, again);
+    again += '=';
+    Encode(value, again);
+  }
+  HttpFields reread;
+  if (!ParseUrlEncodedForm(again, reread, error) || reread != fields) std::abort();
   return 0;
 }

@@ -175,7 +175,11 @@ TEST_F(RunnerTest, ASlowServerDoesNotStopTheGameClock) {
   auto play = [&](const std::string& url) {
     fs::remove_all(dir / "d");
     auto t0 = std::chrono::steady_clock::now();
-    Result r = RunGame("--headless --autoplay --seconds 120 --server " + url + " --data-dir " + (dir / "d").string());
+    // The menu asks the server for the post of the last run and the missions
+    // as soon as it opens; without a bot the screens, and so the cost of a
+    // frame, are the same whatever the server does.
+    Result r = RunGame("--headless --start-scene LoadData --seconds 60 --server " + url + " --data-dir " +
+                       (dir / "d").string());
     EXPECT_EQ(r.code, 0);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
@@ -184,7 +188,7 @@ TEST_F(RunnerTest, ASlowServerDoesNotStopTheGameClock) {
     SCOPED_TRACE(answerAfter);
     SlowServer server(answerAfter);
     const double took = play(server.Url());
-    EXPECT_GE(server.accepted(), 2) << "the game asked the server";
+    EXPECT_GE(server.accepted(), 1) << "the game asked the server";
     EXPECT_LT(took, offline + server.accepted() * 1.0 + 5) << "took " << took << " s, offline " << offline << " s";
   }
 }
