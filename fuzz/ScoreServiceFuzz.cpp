@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -69,10 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             eq == std::string_view::npos ? std::string() : std::string(line.substr(eq + 1)));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
-  const HttpHandler* handler = s.routes.Find(req.method, req.path);
-  if (!handler) std::abort();
+  const HttpRoutes::Route* route = s.routes.FindRoute(req.method, req.path);
+  if (!route) std::abort();
   HttpResponse res;
-  (*handler)(req, res);
+  if (route->async) {
+    // A score post is answered on the store's thread, at its commit.
+    std::promise<HttpResponse> reply;
+    std::future<HttpResponse> replied = reply.get_future();
+    route->async(req, [&reply](HttpResponse r) { reply.set_value(std::move(r)); });
+    res = replied.get();
+  } else {
+    route->handler(req, res);
+  }
   if (res.status < 200 || res.status > 599) std::abort();
   const bool ranking = req.path == kPaths[1] || req.path == kPaths[2];
   if (ranking && res.status == 200 && res.body != "null") {

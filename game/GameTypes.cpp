@@ -48,6 +48,9 @@
 #include "game/Scripts/MainGame/MessageListLanguage.h"
 #include "game/Scripts/MainGame/MessageRate.h"
 #include "game/Scripts/MainGame/MessageShareFB.h"
+#include "game/Scripts/MainGame/MenuNote.h"
+#include "game/Scripts/Generals/CallNotifications.h"
+#include "game/Scripts/Generals/Recorder.h"
 #include "game/Scripts/MainGame/MessageInviteFB.h"
 #include "game/Scripts/OtherPage/ButtonLanguage.h"
 #include "game/Scripts/MainGame/MoveToMagnet.h"
@@ -204,6 +207,9 @@ void RegisterGameTypes() {
   TypeRegistry::Register<ButtonLanguage>("ButtonLanguage");
   TypeRegistry::Register<MessageRate>("MessageRate");
   TypeRegistry::Register<MessageShareFB>("MessageShareFB");
+  TypeRegistry::Register<MenuNote>("MenuNote");
+  TypeRegistry::Register<Recorder>("Recorder");
+  TypeRegistry::Register<CallNotifications>("CallNotifications");
   TypeRegistry::Register<MessageInviteFB>("MessageInviteFB");
   TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
   TypeRegistry::Register<NetworkView>("NetworkView");

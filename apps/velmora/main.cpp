@@ -12,7 +12,11 @@
 #include "engine/platform/RoomClient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Window.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/NotificationScheduler.h"
+#include "engine/platform/RecorderService.h"
 #include "game/App/GameRunner.h"
+#include "game/App/RecordingFeed.h"
 
 namespace {
 
@@ -49,21 +53,32 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   }
   std::string soundError;
   if (!AudioSystem::Init(soundError)) std::fprintf(stderr, "velmora: no sound: %s\n", soundError.c_str());
+  Device::SetClipboardHook([](const std::string& text) { return Window::SetClipboardText(text); });
+  // The recorder: the game's record buttons, and --record for the whole run.
+  PixelSize drawable = window.DrawableSize();
+  if (!RecordingFeed::Install(o.recordFile, drawable.width, drawable.height, error)) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    RecordingFeed::Shutdown();
+    return 1;
+  }
   // A phone game pauses when it goes to the background, sound included;
   // but not a race, which goes on in real time on the rival's screen (a
   // paused racer would only lose), and not a game the bot or a script
-  // plays, which no one is watching from that window.
+  // plays, which no one is watching from that window. A paused game holds
+  // its recording still, so that picture and sound stay together.
   float savedScale = 1;
   bool paused = false;
   const bool unattended = o.autoplay || !o.scriptFile.empty();
   window.SetFocusHook([&](bool focused) {
     if (!focused && !paused && !unattended && !RoomClient::Instance().InRoom()) {
       AudioSystem::SetPaused(true);
+      RecorderService::Suspend(true);
       savedScale = Time::timeScale();
       Time::SetTimeScale(0);
       paused = true;
     } else if (focused && paused) {
       AudioSystem::SetPaused(false);
+      RecorderService::Suspend(false);
       Time::SetTimeScale(savedScale);
       paused = false;
     }
@@ -80,9 +95,11 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
     runner.Frame(dt);
     if (!runner.failure().empty()) {
       std::fprintf(stderr, "velmora: %s\n", runner.failure().c_str());
+      RecordingFeed::Shutdown();  // what was recorded stays a playable clip
       return 1;
     }
     RenderSystem::RenderFrame(size.width, size.height);
+    RecordingFeed::AfterRender(size.width, size.height);
     for (Shot& s : shots)
       // Run time, as --seconds and scripts count it, so a paused game can be shot too.
       if (!s.done && Time::unscaledTimeAsDouble() >= s.time) {
@@ -93,6 +110,8 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
     ++frames;
     if ((o.frames > 0 && frames >= o.frames) || (o.seconds > 0 && Time::unscaledTimeAsDouble() >= o.seconds)) break;
   }
+  RecordingFeed::Shutdown();
+  Device::SetClipboardHook(nullptr);
   RenderSystem::Shutdown();
   AudioSystem::Shutdown();
   return 0;
@@ -130,8 +149,26 @@ int main(int argc, char** argv) {
   app.add_option("--device-id", o.deviceId, "Act as if the device's identifier were ID");
   app.add_option("--now", o.now, "Start the device clock at this ISO-8601 time (e.g. 2026-12-23T10:00:00)");
   app.add_option("--start-scene", o.startScene, "Open this scene first (e.g. LoadData)");
+  app.add_option("--record", o.recordFile, "Record the windowed run from its first frame to its end into FILE (a video)");
+  app.add_flag("--no-reminders", o.noReminders, "Schedule no return reminder (and cancel the one pending)");
   app.add_option("--server", o.server, "Base address of the score server (default: the embedded service)");
+  bool deliverReminders = false;
+  app.add_flag("--deliver-reminders", deliverReminders,
+               "Show the reminders that are due and exit (what the reminder timer runs)");
   CLI11_PARSE(app, argc, argv);
+  if (deliverReminders) {
+    if (!o.dataDir.empty()) velmora::DataPaths::SetDataDirectoryOverride(o.dataDir);
+    velmora::DateTime now;
+    if (!o.now.empty() && !velmora::ParseIso8601(o.now, now)) {
+      std::fprintf(stderr, "velmora: --now wants a date and time like 2026-12-23T10:00:00\n");
+      return 2;
+    }
+    if (!o.now.empty()) velmora::Device::SetClockOverride(now);
+    int shown = velmora::NotificationScheduler::DeliverDue(velmora::Device::Now());
+    std::printf("velmora: %d reminder%s shown\n", shown, shown == 1 ? "" : "s");
+    velmora::NotificationScheduler::WaitForTimer();
+    return 0;
+  }
 
   int width = 0, height = 0;
   if (!windowSize.empty() && std::sscanf(windowSize.c_str(), "%dx%d", &width, &height) != 2) {
@@ -156,5 +193,6 @@ int main(int argc, char** argv) {
   }
   int code = o.headless ? runner.RunHeadless() : RunWindowed(runner, o, width, height, shots);
   runner.Finish();
+  velmora::NotificationScheduler::WaitForTimer();
   return code;
 }

@@ -22,6 +22,7 @@
 #include "engine/audio/NoteName.h"
 #include "engine/audio/SoundSynth.h"
 #include "engine/core/Assets.h"
+#include "engine/core/Workers.h"
 
 namespace velmora {
 
@@ -584,9 +585,7 @@ bool Synthesise(const Parsed& p) {
       break;
     }
     case AudioContent::Synthesis::Background: {
-      unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-      unsigned n = std::clamp(cores - 1, 1u, 4u);
-      for (unsigned i = 0; i < n; ++i) s.workers.emplace_back([&s] { s.Work(); });
+      for (int i = 0, n = StartupWorkerCount(); i < n; ++i) s.workers.emplace_back([&s] { s.Work(); });
       break;
     }
     case AudioContent::Synthesis::OnFirstUse: break;

@@ -32,6 +32,11 @@ struct State {
   std::array<AudioVoice, AudioSystem::kMaxVoices> voices{};
   int voiceCount = 0;
   int dropped = 0;
+  AudioSystem::Tap tap = nullptr;
+  void* tapUser = nullptr;
+  double tapStart = 0;       // sound clock when the tap was set (no device)
+  int64_t tapFramesFed = 0;  // frames handed to it since then (no device)
+  std::vector<float> tapBuffer;
 };
 
 // Never destroyed: clips held by static tables are destroyed at exit after
@@ -42,8 +47,10 @@ State& S() {
 }
 
 void Callback(void* user, Uint8* stream, int bytes) {
-  auto* mixer = static_cast<AudioMixer*>(user);
-  mixer->Mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+  auto* s = static_cast<State*>(user);
+  int frames = bytes / int(2 * sizeof(float));
+  s->mixer.Mix(reinterpret_cast<float*>(stream), frames);
+  if (s->tap) s->tap(s->tapUser, reinterpret_cast<const float*>(stream), frames);
 }
 
 }  // namespace
@@ -65,7 +72,7 @@ bool AudioSystem::Init(std::string& error) {
   // About 11 ms at 48 kHz: short enough that a swipe's whoosh is not late.
   want.samples = 512;
   want.callback = Callback;
-  want.userdata = &s.mixer;
+  want.userdata = &s;
   SDL_AudioSpec have{};
   s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (!s.device) {
@@ -183,6 +190,30 @@ void AudioSystem::Update() {
     v.paused = a->paused_;
   }
   s.mixer.Publish(s.voices.data(), s.voiceCount);
+  FeedTap();
+}
+
+void AudioSystem::FeedTap() {
+  State& s = S();
+  if (!s.tap || s.device) return;
+  int64_t owed = std::llround((Clock() - s.tapStart) * s.mixer.outputRate()) - s.tapFramesFed;
+  // A stall longer than a second is not made up: the recording skips it.
+  int frames = int(std::clamp<int64_t>(owed, 0, s.mixer.outputRate()));
+  if (frames == 0) return;
+  s.tapBuffer.resize(size_t(frames) * 2);
+  s.mixer.Mix(s.tapBuffer.data(), frames);
+  s.tap(s.tapUser, s.tapBuffer.data(), frames);
+  s.tapFramesFed += owed;
+}
+
+void AudioSystem::SetTap(Tap tap, void* user) {
+  State& s = S();
+  if (s.device) SDL_LockAudioDevice(s.device);
+  s.tap = tap;
+  s.tapUser = user;
+  s.tapStart = Clock();
+  s.tapFramesFed = 0;
+  if (s.device) SDL_UnlockAudioDevice(s.device);
 }
 
 int AudioSystem::voiceCount() { return S().voiceCount; }
@@ -217,6 +248,8 @@ void AudioSystem::ResetForTests() {
   s.pausedTotal = 0;
   s.voiceCount = 0;
   s.dropped = 0;
+  s.tap = nullptr;
+  s.tapUser = nullptr;
   s.mixer.Reset();
 }
 

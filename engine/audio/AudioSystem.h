@@ -56,6 +56,14 @@ class AudioSystem {
   // False (and silence) while a device pulls the sound itself.
   static bool Render(float* stereo, int frames);
 
+  // The recorder's tap: every stereo frame the mixer makes is also handed to
+  // `tap` (nullptr: none). With a device it is called on the device's
+  // thread right after each mix; without one Update mixes the frames the
+  // sound clock owes since the tap was set and hands them over on the main
+  // thread, so a recording has its sound either way.
+  using Tap = void (*)(void* user, const float* stereo, int frames);
+  static void SetTap(Tap tap, void* user);
+
   // A clip's samples are going away: no voice may read them any more.
   static void ForgetSamples(const float* samples);
 
@@ -67,6 +75,7 @@ class AudioSystem {
   static void Track(AudioSource* source);
   static void Untrack(AudioSource* source);
   static uint32_t NextStartSerial();
+  static void FeedTap();
 };
 
 }  // namespace velmora

@@ -12,7 +12,6 @@ Component::~Component() {
   if (memberOf_) Engine::ForgetMember(this);
 }
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::name() const {
   static const std::string none;
@@ -28,10 +27,6 @@ void Component::SetEnabled(bool value) {
   } else {
     Engine::DisableComponent(this);
   }
-}
-
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !gameObject_->isTemplate();
 }
 
 static const MethodInfo* FindOrWarn(const Component* c, std::string_view method) {

@@ -120,6 +120,12 @@ constexpr uint32_t CallbackMaskOf() {
 #include "engine/core/GameObject.h"
 
 namespace velmora {
+// Asked of thousands of components a frame: inline.
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !gameObject_->isTemplate();
+}
+inline Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;

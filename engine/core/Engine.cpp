@@ -79,9 +79,10 @@ struct ShapeWatch {
   Engine::ShapeMatch matches;
   uint64_t version;
 };
+// Never freed: components destroyed late in the program's exit still look.
 std::vector<ShapeWatch>& Watches() {
-  static std::vector<ShapeWatch> w;
-  return w;
+  static auto* w = new std::vector<ShapeWatch>();
+  return *w;
 }
 
 struct MemberWatch {
@@ -90,8 +91,8 @@ struct MemberWatch {
   std::vector<Component*> members;
 };
 std::vector<MemberWatch>& MemberWatches() {
-  static std::vector<MemberWatch> w;
-  return w;
+  static auto* w = new std::vector<MemberWatch>();
+  return *w;
 }
 
 void BumpAllShapes() {

@@ -75,6 +75,8 @@ std::filesystem::path DataPaths::ConfigDirectory() { return XdgDirectory("XDG_CO
 
 std::filesystem::path DataPaths::PreferencesFile() { return DataDirectory() / "preferences.txt"; }
 
+bool DataPaths::DataDirectoryOverridden() { return dataDirectoryOverride.has_value(); }
+
 void DataPaths::SetDataDirectoryOverride(const std::filesystem::path& dir) {
   dataDirectoryOverride = dir;
   dataDirectory.reset();

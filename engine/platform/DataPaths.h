@@ -26,6 +26,10 @@ class DataPaths {
   // The runner's --data-dir: replaces DataDirectory() from the next call on.
   static void SetDataDirectoryOverride(const std::filesystem::path& dir);
 
+  // Whether --data-dir named the data directory (tests and scripted runs
+  // then keep everything they make, videos too, inside it).
+  static bool DataDirectoryOverridden();
+
   static void ResetForTests();
 };
 

@@ -221,6 +221,56 @@ void Device::SetClockOverride(const DateTime& start) { clockStart = Normalize(st
 
 void Device::SetElapsedSecondsSource(std::function<double()> source) { elapsedSeconds = std::move(source); }
 
+namespace {
+
+// No shell: the argument reaches xdg-open as one word, whatever it holds.
+bool SpawnXdgOpen(const std::string& what) {
+  char program[] = "xdg-open";
+  std::string argument = what;
+  char* argv[] = {program, argument.data(), nullptr};
+  pid_t pid = 0;
+  int result = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+  if (result != 0) {
+    std::fprintf(stderr, "velmora: device: cannot start xdg-open: %s\n", std::strerror(result));
+    return false;
+  }
+  // Reap it off the main thread; xdg-open may wait for the program it starts.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+std::string lastOpenedPath;
+std::string lastClipboardText;
+std::function<bool(const std::string&)> clipboardHook;
+
+}  // namespace
+
+bool Device::OpenPath(const std::string& path) {
+  // Absolute, so that no path can pass for an option of xdg-open.
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) {
+    std::fprintf(stderr, "velmora: device: refused to open \"%s\": not an absolute path\n", Printable(path).c_str());
+    return false;
+  }
+  if (!headless && !SpawnXdgOpen(path)) return false;
+  lastOpenedPath = path;
+  return true;
+}
+
+const std::string& Device::LastOpenedPath() { return lastOpenedPath; }
+
+bool Device::SetClipboardText(const std::string& text) {
+  lastClipboardText = text;
+  return !clipboardHook || clipboardHook(text);
+}
+
+void Device::SetClipboardHook(std::function<bool(const std::string&)> hook) { clipboardHook = std::move(hook); }
+
+const std::string& Device::LastClipboardText() { return lastClipboardText; }
+
 bool Device::OpenURL(const std::string& url) {
   if (!IsOpenableUrl(url)) {
     std::fprintf(stderr, "velmora: device: refused to open \"%s\": only http, https and mailto addresses\n",
@@ -231,23 +281,8 @@ bool Device::OpenURL(const std::string& url) {
     lastOpenedUrl = url;
     return true;
   }
-  // No shell: the address reaches xdg-open as one argument, whatever it holds.
-  char program[] = "xdg-open";
-  std::string argument = url;
-  char* argv[] = {program, argument.data(), nullptr};
-  pid_t pid = 0;
-  int result = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-  if (result != 0) {
-    std::fprintf(stderr, "velmora: device: cannot start xdg-open: %s\n", std::strerror(result));
-    return false;
-  }
+  if (!SpawnXdgOpen(url)) return false;
   lastOpenedUrl = url;
-  // Reap it off the main thread; xdg-open may wait for the browser.
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
   return true;
 }
 
@@ -268,6 +303,9 @@ void Device::ResetForTests() {
   headless = false;
   quitRequested = false;
   lastOpenedUrl.clear();
+  lastOpenedPath.clear();
+  lastClipboardText.clear();
+  clipboardHook = nullptr;
 }
 
 }  // namespace velmora

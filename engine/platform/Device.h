@@ -37,6 +37,17 @@ class Device {
   // Headless, a valid address is only recorded in LastOpenedURL().
   static bool OpenURL(const std::string& url);
   static const std::string& LastOpenedURL();
+
+  // Opens a local file or folder (an absolute path) with the desktop's
+  // program for it, through xdg-open like OpenURL. Headless, only recorded.
+  static bool OpenPath(const std::string& path);
+  static const std::string& LastOpenedPath();
+
+  // Puts text on the system clipboard through the hook the window installs;
+  // without one (headless) the text is only kept in LastClipboardText().
+  static bool SetClipboardText(const std::string& text);
+  static void SetClipboardHook(std::function<bool(const std::string&)> hook);
+  static const std::string& LastClipboardText();
   static void SetHeadless(bool headless);
 
   // Asks the main loop to end; it reads QuitRequested() once per frame.

@@ -8,6 +8,7 @@
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/UiDrawListRenderer.h"
+#include "engine/render/gl/GlFrameGrabber.h"
 #include "engine/render/gl/GlRenderer.h"
 
 namespace velmora {
@@ -19,6 +20,8 @@ SpriteBatch ui;
 // outlive the object registry at exit.
 UiDrawListRenderer* interfaceDrawer = nullptr;
 RenderStats stats;
+GlFrameGrabber grabber;
+int drawnWidth = 0, drawnHeight = 0;  // of the last frame drawn
 }  // namespace
 
 bool RenderSystem::Init(std::string& error) {
@@ -35,8 +38,12 @@ bool RenderSystem::Init(std::string& error) {
 bool RenderSystem::active() { return gl != nullptr; }
 
 void RenderSystem::Shutdown() {
-  if (gl) gl->Shutdown();
+  if (gl) {
+    grabber.Shutdown();
+    gl->Shutdown();
+  }
   gl.reset();
+  drawnWidth = drawnHeight = 0;
   delete interfaceDrawer;
   interfaceDrawer = nullptr;
   ui.Clear();
@@ -46,6 +53,8 @@ void RenderSystem::RenderFrame(int drawableWidth, int drawableHeight) {
   if (gl && drawableWidth > 0 && drawableHeight > 0) {
     interfaceDrawer->DrawInterface(ui);
     gl->RenderFrame(drawableWidth, drawableHeight, ui, stats);
+    drawnWidth = drawableWidth;
+    drawnHeight = drawableHeight;
   }
   ui.Clear();
 }
@@ -65,6 +74,14 @@ bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
 
 bool RenderSystem::ReadPixels(const RenderTexture& target, int x, int y, int width, int height, Texture2D& into) {
   return gl && gl->ReadPixels(target, x, y, width, height, into);
+}
+
+bool RenderSystem::BeginFrameCapture(int width, int height) {
+  return gl && grabber.Begin(drawnWidth, drawnHeight, width, height);
+}
+
+bool RenderSystem::TakeCapturedFrame(const std::function<void(const uint8_t*, int, int)>& use) {
+  return gl && grabber.Take(use);
 }
 
 const RenderStats& RenderSystem::Stats() { return stats; }

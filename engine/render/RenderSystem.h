@@ -11,6 +11,8 @@
 // and assets go on working as data.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/render/RenderStats.h"
@@ -46,6 +48,15 @@ class RenderSystem {
   // height keeping its format, top row first. False headless, before the
   // target was first drawn, or when the rectangle leaves the target.
   static bool ReadPixels(const RenderTexture& target, int x, int y, int width, int height, Texture2D& into);
+
+  // The video recorder's read-back. BeginFrameCapture starts copying the
+  // frame RenderFrame just drew, scaled to width x height, without waiting
+  // for the GPU (call before SwapBuffers); TakeCapturedFrame hands the
+  // oldest copy started to `use` (RGBA, bottom row first, rows width x 4
+  // bytes apart) once it is wanted, a frame or more later. At most two are
+  // pending; both are false headless or when there is nothing to hand over.
+  static bool BeginFrameCapture(int width, int height);
+  static bool TakeCapturedFrame(const std::function<void(const uint8_t* rgba, int width, int height)>& use);
 
   static const RenderStats& Stats();
   // The renderer's OpenGL version and driver, for logs.

@@ -11,6 +11,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/TextureAtlas.h"
@@ -438,9 +439,8 @@ void UiDrawListRenderer::PrerenderIcons() {
       pending->ids.push_back(icon->InstanceId());
     }
   pending->pixels.resize(pending->icons.size());
-  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  unsigned n = std::clamp(cores - 1, 1u, 4u);
-  for (unsigned i = 0; i < n; ++i) pending->workers.emplace_back([p = pending.get()] { p->Work(); });
+  for (int i = 0, n = StartupWorkerCount(); i < n; ++i)
+    pending->workers.emplace_back([p = pending.get()] { p->Work(); });
 }
 
 void UiDrawListRenderer::PrepareIcons() {

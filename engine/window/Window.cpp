@@ -366,4 +366,6 @@ bool Window::fullscreen() const { return impl_->fullscreen; }
 bool Window::focused() const { return impl_->focused; }
 void Window::SetFocusHook(std::function<void(bool)> hook) { impl_->focusHook = std::move(hook); }
 
+bool Window::SetClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
 }  // namespace velmora

@@ -70,6 +70,10 @@ class Window {
   // background) and with true when it comes back: the game pauses.
   void SetFocusHook(std::function<void(bool focused)> hook);
 
+  // Puts text on the system clipboard; needs an open window. False when
+  // the desktop refused it.
+  static bool SetClipboardText(const std::string& text);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -91,6 +91,13 @@ Autoplay::Autoplay(const AutoplayOptions& options) : options_(options) {
   targets_.reserve(32);
   obstacles_.reserve(64);
   pickups_.reserve(128);
+  why_.reserve(128);
+}
+
+const std::string& Autoplay::Why(std::initializer_list<std::string_view> parts) {
+  why_.clear();
+  for (std::string_view p : parts) why_ += p;
+  return why_;
 }
 
 double Autoplay::Rand() {
@@ -236,7 +243,10 @@ int Autoplay::GoalPriority(GameObject* button, const std::string& m) const {
   if (m != "ButtonApplyCancelClick" && m != "ButtonCloseClick") return -1;
   auto* box = button->GetComponentInParent<GoalBoxController>();
   if (!box) return -1;
-  if (box->loading()) return 0;  // the box is still asking for its goal
+  // The box is still asking for its goal: a player waits a few seconds for
+  // the answer, then closes it (a server that never answers holds nothing).
+  double opened = std::max(nextGoalLook_[0], nextGoalLook_[1]) - 90;
+  if (box->loading()) return m == "ButtonCloseClick" && now_ - opened > 3 ? 74 : 0;
   if (m == "ButtonCloseClick") return 74;
   // "Apply" under a goal shown takes it; "Cancel" would give it up.
   const Text* label = box->textApplyCancel.Get();
@@ -560,8 +570,8 @@ bool Autoplay::TryLaneChange(int lane, float urgency) {
   }
   if (bestLane == lane) return false;
   int dx = bestLane > lane ? 1 : -1;
-  std::string why = "lane " + std::to_string(lane) + " clear " + Fixed(std::min(here, 99.0f)) + "s, lane " +
-                    std::to_string(bestLane) + " better";
+  const std::string& why = Why({"lane ", std::to_string(lane), " clear ", Fixed(std::min(here, 99.0f)), "s, lane ",
+                                std::to_string(bestLane), " better"});
   Swipe(dx, 0, dx < 0 ? "left" : "right", why);
   lastMove_ = now_;
   return true;
@@ -699,7 +709,7 @@ void Autoplay::PlayRun(HeroController* hero) {
       s.handled = true;
       std::string when = Fixed(next->tta) + "s";
       if (next->kind == Obstacle::Kind::Roll) {
-        if (!hero->isDown) Swipe(0, -1, "roll", "barrier above " + when);
+        if (!hero->isDown) Swipe(0, -1, "roll", Why({"barrier above ", when}));
         return;
       }
       if (next->kind == Obstacle::Kind::Avoid) {
@@ -707,11 +717,11 @@ void Autoplay::PlayRun(HeroController* hero) {
         // hoverboard takes the crash, else a jump for luck.
         if (TryLaneChange(lane, -0.5f)) return;
         if (!Modules::useSkis && Modules::totalSkis > 0 && skill >= 0.5f) {
-          DoubleTap("no way round " + when);
+          DoubleTap(Why({"no way round ", when}));
           return;
         }
       }
-      if (!airborne || hero->checkFalling) Swipe(0, 1, "jump", "barrier ahead " + when);
+      if (!airborne || hero->checkFalling) Swipe(0, 1, "jump", Why({"barrier ahead ", when}));
       return;
     }
   }

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +127,10 @@ class Autoplay {
   bool TryLaneChange(int lane, float urgency);
 
   double Rand();  // the bot's own generator, [0, 1)
+  // The reason given in the trace, put together in storage kept from one
+  // decision to the next.
+  const std::string& Why(std::initializer_list<std::string_view> parts);
+  std::string why_;
 
   AutoplayOptions options_;
   AutoplayStats stats_;

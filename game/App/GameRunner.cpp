@@ -23,6 +23,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/NotificationScheduler.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/RoomClient.h"
@@ -161,6 +162,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   Settings::Load();
   if (!options_.dataDir.empty()) DataPaths::SetDataDirectoryOverride(options_.dataDir);
   Device::SetHeadless(options_.headless);
+  // Headless runs keep the reminder schedule in the data directory only.
+  NotificationScheduler::SetHeadless(options_.headless);
+  if (options_.noReminders) Settings::Set("reminders", "off");
   if (!options_.systemLanguage.empty()) Device::SetSystemLanguageOverride(options_.systemLanguage);
   std::string deviceId = options_.deviceId;
   if (deviceId.empty() && options_.headless) {

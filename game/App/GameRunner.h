@@ -29,6 +29,8 @@ struct RunOptions {
   std::string now;  // ISO-8601 device clock start
   std::string startScene;
   std::string server;  // score-server base address
+  std::string recordFile;  // windowed runs: record the whole run into this video
+  bool noReminders = false;  // no return reminder is scheduled
 };
 
 class Backend;

@@ -3,6 +3,7 @@
 // the tree gives, whatever happened in between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -115,6 +116,40 @@ TEST_F(LookupTest, KeptListsFollowEveryChangeOfShapeAndOnlyThose) {
   Engine::Tick(0.02f);
   expectFresh("object destroyed");
   EXPECT_GT(shapes.rebuilds(), built);
+}
+
+TEST_F(LookupTest, ListsOfAnyOrderFollowOnlyComponentsComingAndGoing) {
+  GameObject* early = GameObject::Create("early");
+  early->AddComponent<Box>();  // made before the list: found all the same
+  LiveComponents<Shape, ListOrder::Any> shapes;
+  GameObject* a = GameObject::Create("a");
+  Shape* s1 = a->AddComponent<Shape>();
+  GameObject* t = GameObject::CreateTemplate("t");
+  Box* inTemplate = t->AddComponent<Box>();
+  auto sorted = [](std::vector<Shape*> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  std::vector<Shape*> expected{early->GetComponent<Shape>(), s1, inTemplate};
+  EXPECT_EQ(sorted(shapes.Get()), sorted(expected));
+  EXPECT_FALSE(inTemplate->isActiveAndEnabled());  // what callers check leaves templates out
+
+  uint64_t built = shapes.rebuilds();
+  a->transform()->SetParent(early->transform(), false);
+  a->transform()->SetParent(nullptr, false);
+  a->SetActive(false);
+  shapes.Get();
+  EXPECT_EQ(shapes.rebuilds(), built);
+
+  GameObject* copy = Instantiate(a);
+  Destroy(s1);
+  Engine::Tick(0.02f);
+  expected = {early->GetComponent<Shape>(), inTemplate, copy->GetComponent<Shape>()};
+  EXPECT_EQ(sorted(shapes.Get()), sorted(expected));
+  Destroy(early);
+  Engine::Tick(0.02f);
+  expected = {inTemplate, copy->GetComponent<Shape>()};
+  EXPECT_EQ(sorted(shapes.Get()), sorted(expected));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "game/Scripts/MainGame/BarrierController.h"
 #include "game/Scripts/MainGame/ChangeHeightFog.h"
 #include "game/Scripts/MainGame/HeroController.h"
+#include "game/Scripts/MainGame/PageMainGame.h"
 #include "tests/flow/GameFixture.h"
 
 using namespace velmora;
@@ -221,6 +222,32 @@ TEST_F(SceneContentTest, LoadingEndsWithTheTransitionPanel) {
   for (const Placed& p : placed["RunEffectPanel"]) opening += p.component.value("startOpen", true);
   EXPECT_EQ(opening, 1) << "the main scene opens behind one panel";
   EXPECT_EQ(placed["RunEffectPanel"].size(), 2u) << "one closes the loading scene, one opens the main scene";
+}
+
+TEST_F(SceneContentTest, TheMenuCountersShowAGainButNoLoss) {
+  PageMainGame* page = PageMainGame::Instance();
+  ASSERT_TRUE(page && page->parentSkis && page->parentKey);
+  ASSERT_EQ(Modules::statusGame, StatusGame::menu);
+  auto effects = [](GameObject* anchor) { return anchor->childCount(); };
+  const int skisBefore = effects(page->parentSkis.Get()), keysBefore = effects(page->parentKey.Get());
+  // A hoverboard spent and keys paid: the counts went down.
+  page->oldValueSkis = Modules::totalSkis + 1;
+  page->oldValueKeys = Modules::totalKey + 2;
+  page->EffectAddSkisKeys();
+  EXPECT_EQ(effects(page->parentSkis.Get()), skisBefore) << "no \"+-1\"";
+  EXPECT_EQ(effects(page->parentKey.Get()), keysBefore);
+  EXPECT_EQ(page->oldValueSkis, Modules::totalSkis) << "the new count is remembered all the same";
+  Seconds(0.5f);
+  EXPECT_EQ(page->textSkis->text, std::to_string(Modules::totalSkis));
+  // A gain pops up its "+N".
+  page->oldValueSkis = Modules::totalSkis - 2;
+  page->EffectAddSkisKeys();
+  ASSERT_EQ(effects(page->parentSkis.Get()), skisBefore + 1);
+  GameObject* pop = page->parentSkis->childObject(page->parentSkis->childCount() - 1);
+  GameObject* label = Modules::GetChildObject(pop, "TextXPoint");
+  ASSERT_TRUE(label && label->GetComponent<Text>());
+  EXPECT_EQ(label->GetComponent<Text>()->text, "+2");
+  Seconds(0.5f);
 }
 
 TEST_F(SceneContentTest, EachEffectComponentIsPlacedAndTheSceneSetsTheirFields) {

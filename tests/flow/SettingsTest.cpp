@@ -26,6 +26,7 @@
 #include "game/Scripts/MainGame/MessageListLanguage.h"
 #include "game/Scripts/MainGame/MessageRate.h"
 #include "game/Scripts/MainGame/MessageSetting.h"
+#include "game/Scripts/MainGame/MenuNote.h"
 #include "game/Scripts/MainGame/MessageShareFB.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 #include "game/Scripts/OtherPage/ButtonLanguage.h"
@@ -285,9 +286,10 @@ TEST_F(SettingsTest, TheRateBoxOffersItselfFromTheThirdLaunchWhileTheMenuIsIdleU
   EXPECT_FALSE(Shown(page->rateBox)) << "rated once: never offered again";
 }
 
-TEST_F(SettingsTest, ShareComposesTheMessageAndSkipsTheBoxOnceTheRewardHeroIsOwned) {
+TEST_F(SettingsTest, ShareCopiesTheMessagePaysTheRewardHeroOnceAndThenSkipsTheBox) {
   Modules::totalScore = 1234;
   Modules::listHeroUnlock = {"001"};
+  Modules::bonusFacebook = "No";
   MessageShareFB::lastShareMessage.clear();
   page->ButtonShareClick();
   Seconds(0.4f);
@@ -297,15 +299,23 @@ TEST_F(SettingsTest, ShareComposesTheMessageAndSkipsTheBoxOnceTheRewardHeroIsOwn
   EXPECT_EQ(MessageShareFB::lastShareMessage,
             AllLanguages::gameName + " is a fun, addicting, endless running game. I scored 1234 points, in " +
                 AllLanguages::gameName + ", what about you?");
+  // Where a player can paste it, with a note saying so; the promised hero is theirs.
+  EXPECT_EQ(Device::LastClipboardText(), MessageShareFB::lastShareMessage);
+  EXPECT_EQ(MenuNote::Showing(), AllLanguages::Get(AllLanguages::menuShareCopied, 0));
+  EXPECT_EQ(Modules::listHeroUnlock, (std::vector<std::string>{"001", Modules::codeHeroReward}));
+  EXPECT_EQ(Saved("SaveBonusFacebook"), "Yes");
+  EXPECT_TRUE(Modules::CheckReceivedFB());
   Seconds(0.4f);
   EXPECT_FALSE(Shown(page->shareFBBox));
 
+  // Received: the next share goes out at once, paying nothing more.
   MessageShareFB::lastShareMessage.clear();
-  Modules::listHeroUnlock = {"001", Modules::codeHeroReward};
+  Modules::listHeroUnlock = {"001"};
   page->ButtonShareClick();
   Seconds(0.4f);
   EXPECT_FALSE(Shown(page->shareFBBox));
   EXPECT_FALSE(MessageShareFB::lastShareMessage.empty());
+  EXPECT_EQ(Modules::listHeroUnlock, std::vector<std::string>{"001"});
 }
 
 TEST_F(SettingsTest, TheInviteBoxOpensOnlyWhileThereIsAnAllowance) {

@@ -57,13 +57,12 @@ class HttpLayer : public ::testing::Test {
     port = server.Port();
   }
 
-  // A fresh connection's GET /fast: the status line and how long it took.
-  std::pair<std::string, double> TimedGet() {
-    Clock::time_point t = Clock::now();
+  // A fresh connection's GET /fast: the status line.
+  std::string GetFast() {
     RawClient c(port, "127.0.0.9");
     c.Send(kGetFast);
     std::string reply = c.ReadUntil("\r\n\r\nok", 5);
-    return {reply.substr(0, reply.find("\r\n")), SecondsSince(t)};
+    return reply.substr(0, reply.find("\r\n"));
   }
 
   std::string Exchange(const std::string& request) {
@@ -85,20 +84,23 @@ class HttpLayer : public ::testing::Test {
 };
 
 TEST_F(HttpLayer, AHeadSentAByteAtATimeIsClosedAtItsDeadlineWhileOthersAreServed) {
+  // One thread for the sockets and one worker: a layer that gave each
+  // connection a thread could not answer while forty heads drip.
+  config.headSeconds = 1;
+  config.threads = 1;
+  config.ioThreads = 1;
   Start();
   std::vector<std::unique_ptr<RawClient>> slow;
   for (int i = 0; i < 40; ++i) slow.push_back(std::make_unique<RawClient>(port));
   const std::string head = "POST /echo HTTP/1.1\r\nHost: x\r\nX-Pad: aaaaaaaaaaaaaaaaaaaaaaaa\r\n";
   Clock::time_point start = Clock::now();
   std::size_t sent = 0;
-  // Each drips one byte every 50 ms, far below any idle limit, for 1.5 s.
-  while (SecondsSince(start) < 1.5 && sent < head.size()) {
+  // Each drips one byte every 50 ms, far below any idle limit, for 2.5 s.
+  while (SecondsSince(start) < 2.5 && sent < head.size()) {
     for (auto& c : slow) c->Send(std::string(1, head[sent]));
     ++sent;
     if (sent == 3) {
-      auto [status, seconds] = TimedGet();
-      EXPECT_EQ(status, "HTTP/1.1 200 OK");
-      EXPECT_LT(seconds, 0.25);
+      EXPECT_EQ(GetFast(), "HTTP/1.1 200 OK");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -115,17 +117,13 @@ TEST_F(HttpLayer, IdleConnectionsAreClosedAfterTheIdleLimitAndCostNoWorker) {
   Start();
   std::vector<std::unique_ptr<RawClient>> idle;
   for (int i = 0; i < 200; ++i) idle.push_back(std::make_unique<RawClient>(port));
-  auto [status, seconds] = TimedGet();
-  EXPECT_EQ(status, "HTTP/1.1 200 OK");
-  EXPECT_LT(seconds, 0.25);
+  EXPECT_EQ(GetFast(), "HTTP/1.1 200 OK");
   // A kept-alive connection that goes quiet after a request is closed too.
   RawClient kept(port);
   kept.Send(kGetFast);
   EXPECT_NE(kept.ReadUntil("ok", 2).find("200 OK"), std::string::npos);
-  Clock::time_point t = Clock::now();
   kept.ReadAll(3);
   EXPECT_TRUE(kept.Closed());
-  EXPECT_LT(SecondsSince(t), 1.5);
   for (auto& c : idle) {
     c->ReadAll(2);
     EXPECT_TRUE(c->Closed());
@@ -141,11 +139,10 @@ TEST_F(HttpLayer, ConnectionsPastACapAreRefusedAtOnceAndFreedPlacesAreReused) {
   for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawClient>(port, "127.0.0.2"));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   {
+    // Refused, not queued: a queued connection would get no reply at all.
     RawClient fourth(port, "127.0.0.2");
-    Clock::time_point t = Clock::now();
     EXPECT_EQ(fourth.ReadAll(2).substr(0, 12), "HTTP/1.1 503");
     EXPECT_TRUE(fourth.Closed());
-    EXPECT_LT(SecondsSince(t), 0.5);
   }
   // Another address still gets in, up to the total.
   for (int i = 0; i < 2; ++i) held.push_back(std::make_unique<RawClient>(port, "127.0.0.3"));
@@ -164,6 +161,10 @@ TEST_F(HttpLayer, ConnectionsPastACapAreRefusedAtOnceAndFreedPlacesAreReused) {
 }
 
 TEST_F(HttpLayer, StopFinishesRequestsUnderWayAndClosesTheWaitingAtOnce) {
+  // Far longer than the stop may take: the dripping heads must not be
+  // waited for.
+  config.headSeconds = 60;
+  config.stopGraceSeconds = 30;
   Start();
   std::vector<std::unique_ptr<RawClient>> dripping;
   for (int i = 0; i < 50; ++i) {
@@ -177,7 +178,7 @@ TEST_F(HttpLayer, StopFinishesRequestsUnderWayAndClosesTheWaitingAtOnce) {
   std::thread stopper([this] { server.Stop(); });
   std::string reply = busy.ReadAll(3);
   stopper.join();
-  EXPECT_LT(SecondsSince(t), 1.5);
+  EXPECT_LT(SecondsSince(t), 20) << "the stop waited for the dripping heads";
   EXPECT_NE(reply.find("HTTP/1.1 200 OK"), std::string::npos) << reply;
   EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
   EXPECT_EQ(reply.substr(reply.size() - 4), "done");

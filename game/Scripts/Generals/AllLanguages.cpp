@@ -43,7 +43,7 @@ struct NestedSlot {
 #define VELMORA_BUILT(name) PhraseSlot{#name, &AllLanguages::name, true}
 
 // Declaration order, which is also the order of the keys in the language files.
-constexpr std::array<PhraseSlot, 149> kPhrases = {{
+constexpr std::array<PhraseSlot, 153> kPhrases = {{
     VELMORA_PHRASE(menuWaitMoment),
     VELMORA_PHRASE(menuTapToPlay),
     VELMORA_PHRASE(menuGetFree),
@@ -193,6 +193,10 @@ constexpr std::array<PhraseSlot, 149> kPhrases = {{
     VELMORA_PHRASE(menuRoomKick),
     VELMORA_PHRASE(menuRoomStart),
     VELMORA_PHRASE(menuRoomLeave),
+    VELMORA_PHRASE(menuVideoSaved),
+    VELMORA_PHRASE(menuVideoShared),
+    VELMORA_PHRASE(menuShareCopied),
+    VELMORA_PHRASE(menuReminder),
 }};
 
 #undef VELMORA_PHRASE

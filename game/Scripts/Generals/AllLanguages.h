@@ -207,6 +207,11 @@ class AllLanguages {
   static inline std::vector<std::string> menuRoomKick;
   static inline std::vector<std::string> menuRoomStart;
   static inline std::vector<std::string> menuRoomLeave;
+  // The recorder's and the share's notes on screen, the reminder switch.
+  static inline std::vector<std::string> menuVideoSaved;
+  static inline std::vector<std::string> menuVideoShared;
+  static inline std::vector<std::string> menuShareCopied;
+  static inline std::vector<std::string> menuReminder;
 
   // Indexed [item][language]: hero cards in catalogue order (7), hoverboard
   // cards (2), and the mystery-box reward names and descriptions by reward

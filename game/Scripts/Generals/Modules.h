@@ -96,6 +96,8 @@ class Modules {
   static inline int valueSensitivity = 60;
   static inline int countryEnemy = 1;
   static inline int curvedWorld = 1;
+  // The player's reminder switch (1 on, 0 off), saved with the settings.
+  static inline int allowReminder = 1;
 
   // ---- saved track position
   static inline int indexTypeTerrain = 0;
@@ -332,6 +334,12 @@ class Modules {
   static void ShowBonusFirst();
   // Enables a video-share button when a recorded clip can be shared.
   static void SetStatusButShareVideo(GameObject* objButton);
+  // The share (ModulesShare.cpp): the composed message goes to the
+  // clipboard with a note on screen, and the first share pays the reward
+  // hero, written down in bonusFacebook.
+  static void ClickShareFB();
+  // The share's reward has been received (or the reward hero is owned).
+  static bool CheckReceivedFB();
   static void BonusMissionsChallenge(int indexBonus, const std::string& title, int valueBonus, Vector3 pointShow);
   // The accepted mission and challenge read into this run's counters, and
   // their in-run panels (ModulesMissions.cpp).

@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/Generals/Recorder.h"
 
 namespace velmora {
 
@@ -27,9 +28,8 @@ void Modules::ShowBonusFirst() {
 
 void Modules::SetStatusButShareVideo(GameObject* objButton) {
   if (!objButton) return;
-  // This build has no gameplay recorder, so no clip is ever ready to share.
-  bool isAvailableVideo = false;
-  objButton->SendMessage(isAvailableVideo ? "Enable" : "Disable");
+  Recorder* recorder = Recorder::Instance();
+  objButton->SendMessage(recorder && recorder->isAvailableVideo ? "Enable" : "Disable");
 }
 
 }  // namespace velmora

@@ -119,6 +119,7 @@ void Modules::LoadDataSave() {
   valueSensitivity = ReadInt("SaveSensitivity", "60");
   countryEnemy = ReadInt("SaveCountryEnemy", "1");
   curvedWorld = ReadInt("SaveCurvedWorld", "1");
+  allowReminder = ReadInt("SaveAllowReminder", "1");
   clickRate = ReadInt("SaveRateGame", "0");
   coinMaxInvite = ReadInt("SaveCheckInviteFB", "5000");
 
@@ -234,6 +235,7 @@ void Modules::SaveSettingValue() {
   Save("SaveSensitivity", std::to_string(valueSensitivity));
   Save("SaveCountryEnemy", std::to_string(countryEnemy));
   Save("SaveCurvedWorld", std::to_string(curvedWorld));
+  Save("SaveAllowReminder", std::to_string(allowReminder));
 }
 
 void Modules::SaveNewDateTime(const std::string& firstSave) {

@@ -26,7 +26,7 @@ using json = nlohmann::ordered_json;
   X(listSkisUnlock) X(gameGuide) X(bonusFacebook) X(coinMaxInvite) X(clickRate) X(totalUseGame) X(bonusFirst)   \
   X(bonusWin) X(totalWin) X(namePlayOnline) X(nameRoomOnline) X(indexLanguage) X(autoCheckLang)                 \
   X(volumeBackground) X(volumeAction) X(reducedEffect) X(skyEffect) X(valueSensitivity) X(countryEnemy)         \
-  X(curvedWorld) X(indexTypeTerrain) X(indexRunTerrain) X(pointRunTerrain) X(pointHeroTerrain)                  \
+  X(curvedWorld) X(allowReminder) X(indexTypeTerrain) X(indexRunTerrain) X(pointRunTerrain) X(pointHeroTerrain)                  \
   X(listCodeTerrain) X(dataMissionsUse) X(dataChallengeUse) X(dataMissionsOld) X(dataChallengeOld)              \
   X(fbName)
 

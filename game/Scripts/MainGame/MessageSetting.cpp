@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/LanguageText.h"
+#include "game/Scripts/Generals/CallNotifications.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/MenuBoxText.h"
 #include "game/Scripts/MainGame/MessageListLanguage.h"
@@ -37,13 +38,13 @@ int Flip(int value) { return value == 1 ? 0 : 1; }
 void MessageSetting::Reflect(TypeBuilder<MessageSetting>& t) {
 #define F(x) t.Field<&MessageSetting::x>(#x);
   F(valueLanguage) F(valueVolumeBG) F(valueVolumeAT) F(valueReducedEffect) F(valueSkyEffect) F(valueCountryEnemy)
-  F(valueCurvedWorld) F(iconFlag) F(sliderSensitivity) F(listLanguages) F(curvedWorld) F(textTitle) F(textLanguage)
+  F(valueCurvedWorld) F(valueReminder) F(iconFlag) F(sliderSensitivity) F(listLanguages) F(curvedWorld) F(textTitle) F(textLanguage)
   F(textBGMusic) F(textAGMusic) F(textLevelEffect) F(textSkyEffect) F(textSensitivity) F(textCompetitor)
-  F(textCurvedWorld) F(textButtonPrivacyPolicy) F(textButtonQuitGame)
+  F(textCurvedWorld) F(textReminder) F(textButtonPrivacyPolicy) F(textButtonQuitGame)
 #undef F
 #define M(x) t.Method<&MessageSetting::x>(#x);
   M(StartShowMessage) M(ButtonLanguageClick) M(ButtonVolumeBGClick) M(ButtonVolumeATClick) M(ButtonReducedEffects)
-  M(SliderSensitivity) M(ButtonCountryEnemy) M(ButtonCurvedWorld) M(ButtonPrivacyPolicy) M(ButtonQuitGame)
+  M(SliderSensitivity) M(ButtonCountryEnemy) M(ButtonCurvedWorld) M(ButtonReminder) M(ButtonPrivacyPolicy) M(ButtonQuitGame)
   M(ButtonCloseMessage)
 #undef M
 }
@@ -73,6 +74,7 @@ void MessageSetting::StartShowMessage() {
   SetPhrase(textSensitivity.Get(), AllLanguages::menuSensitivity);
   SetPhrase(textCompetitor.Get(), AllLanguages::menuCompititor);
   SetPhrase(textCurvedWorld.Get(), AllLanguages::menuCurvedWorld);
+  SetPhrase(textReminder.Get(), AllLanguages::menuReminder);
   SetPhrase(textButtonPrivacyPolicy.Get(), AllLanguages::menuPrivacyPolicy);
   SetPhrase(textButtonQuitGame.Get(), AllLanguages::menuQuitGame);
   SetPhrase(valueLanguage.Get(), AllLanguages::listLangShort);
@@ -80,6 +82,7 @@ void MessageSetting::StartShowMessage() {
   SetPhrase(valueVolumeAT.Get(), OnOff(Modules::volumeAction));
   SetPhrase(valueSkyEffect.Get(), OnOff(Modules::skyEffect));
   SetPhrase(valueCurvedWorld.Get(), OnOff(Modules::curvedWorld));
+  SetPhrase(valueReminder.Get(), OnOff(Modules::allowReminder));
   SetPhrase(valueReducedEffect.Get(), EffectLevel(Modules::reducedEffect));
   SetPhrase(valueCountryEnemy.Get(), Modules::countryEnemy == 1 ? AllLanguages::menuCountry : AllLanguages::menuFriend);
   // Showing the stored value is not a change: nothing is saved for it.
@@ -150,6 +153,14 @@ void MessageSetting::ButtonCurvedWorld() {
 }
 
 std::string MessageSetting::PrivacyPageAddress() { return Settings::Get("privacy_page", kDefaultPrivacyPage); }
+
+void MessageSetting::ButtonReminder() {
+  Modules::allowReminder = Flip(Modules::allowReminder);
+  SetPhrase(valueReminder.Get(), OnOff(Modules::allowReminder));
+  Modules::SaveSettingValue();
+  if (CallNotifications* reminders = CallNotifications::Instance()) reminders->ScheduleReminder();
+  PlayMenuButtonSound();
+}
 
 void MessageSetting::ButtonPrivacyPolicy() {
   PlayMenuButtonSound();

@@ -1,6 +1,6 @@
 // The settings box: music and sound switches, the effects level, the swipe
 // sensitivity, where rival scores come from, the curved world, the
-// language, the privacy policy and quitting. Every change is saved at once
+// language, the return reminder, the privacy policy and quitting. Every change is saved at once
 // and takes effect at once.
 #pragma once
 
@@ -18,13 +18,13 @@ class Slider;
 class MessageSetting : public Component {
  public:
   Ref<Text> valueLanguage, valueVolumeBG, valueVolumeAT, valueReducedEffect, valueSkyEffect, valueCountryEnemy,
-      valueCurvedWorld;
+      valueCurvedWorld, valueReminder;
   Ref<Image> iconFlag;
   Ref<Slider> sliderSensitivity;
   Ref<GameObject> listLanguages;
   Ref<GameObject> curvedWorld;
   Ref<Text> textTitle, textLanguage, textBGMusic, textAGMusic, textLevelEffect, textSkyEffect, textSensitivity,
-      textCompetitor, textCurvedWorld, textButtonPrivacyPolicy, textButtonQuitGame;
+      textCompetitor, textCurvedWorld, textReminder, textButtonPrivacyPolicy, textButtonQuitGame;
 
   static void Reflect(TypeBuilder<MessageSetting>& t);
   void OnEnable() override;
@@ -39,6 +39,8 @@ class MessageSetting : public Component {
   void SliderSensitivity(float value);
   void ButtonCountryEnemy();
   void ButtonCurvedWorld();
+  // Turning reminders off cancels the pending one; on schedules it again.
+  void ButtonReminder();
   void ButtonPrivacyPolicy();
   void ButtonQuitGame();
   void ButtonCloseMessage();

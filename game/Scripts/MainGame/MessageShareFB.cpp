@@ -39,7 +39,7 @@ std::string MessageShareFB::ShareGame() {
 
 void MessageShareFB::ButtonShareClick() {
   PlayMenuButtonSound();
-  ShareGame();
+  Modules::ClickShareFB();
   CloseMenuBox(gameObject());
 }
 

@@ -19,9 +19,8 @@ class MessageShareFB : public MenuPhraseBox {
   // The game's description, then "I scored <best> points, in <game>, what
   // about you?", in the current language.
   static std::string ComposeShareMessage();
-  // Composes the message and hands it to the share target (this build has
-  // no social network: it is recorded in the trace and kept as the last
-  // share); returns it.
+  // Composes the message, records it in the trace and keeps it as the last
+  // share; returns it (Modules::ClickShareFB puts it on the clipboard).
   static std::string ShareGame();
   static inline std::string lastShareMessage;
 };

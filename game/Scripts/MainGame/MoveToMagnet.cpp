@@ -22,13 +22,17 @@ void MoveToMagnet::Reflect(TypeBuilder<MoveToMagnet>& t) {
 
 namespace {
 
+struct FreeList {
+  std::vector<void*> blocks;
+  FreeList() { blocks.reserve(256); }
+  ~FreeList() {
+    for (void* p : blocks) ::operator delete(p);
+  }
+};
+
 std::vector<void*>& FreeBlocks() {
-  static std::vector<void*> blocks = [] {
-    std::vector<void*> v;
-    v.reserve(256);
-    return v;
-  }();
-  return blocks;
+  static FreeList list;
+  return list.blocks;
 }
 
 }  // namespace

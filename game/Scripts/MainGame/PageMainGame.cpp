@@ -66,7 +66,8 @@ void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
   F(pointStartEnemyRight) F(policeCar) F(pointPoliceCar) F(parentCam) F(mesPauseGame) F(mesCountTime)
   F(mesSetting) F(getSkisBox) F(getKeysBox) F(missionsBox) F(challengeBox) F(listLanguageBox) F(rateBox)
   F(shareFBBox) F(inviteFBBox) F(networkBox) F(roomBox) F(findOpponentsBox) F(textNeedKeys) F(textTotalKeySave)
-  F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(colorRecordStop) F(colorRecordStart) F(minSwipeDistY)
+  F(butShareVideo) F(buttonPause) F(imgRecordIcon) F(colorRecordStop) F(colorRecordStart) F(butRecord) F(butStopRecord)
+  F(minSwipeDistY)
   F(minSwipeDistX) F(timeAniStart) F(textTapToPlay) F(textButMission) F(textButChallenge) F(textButTopRun)
   F(textButHero) F(textButShop) F(textButOnline) F(textButApply) F(textButCancel) F(textButUpVideo)
   F(textFindOpponents) F(textTitleBonusFirst) F(textContentBonusFirst) F(textButtonBonusFirst) F(textNoteGetFree)
@@ -79,7 +80,8 @@ void PageMainGame::Reflect(TypeBuilder<PageMainGame>& t) {
   M(ButtonMissionsClick) M(ButtonChallengeClick) M(ButtonSettingClick) M(ButtonPauseGameClick)
   M(ButtonRateClick) M(ButtonPlayClick) M(ShowMissionsChallenge) M(CreateButtonItemBuys)
   M(ReCreateButtonItemBuys) M(CheckAvatarEnemy) M(UpdateAvatarEnemy)
-  M(ButtonShareClick) M(ButtonInviteClick)
+  M(ButtonShareClick) M(ButtonInviteClick) M(ButtonRecord) M(ButtonStopRecord) M(ButtonUploadVideo)
+  M(UpdateRecordButtons)
 #undef M
 }
 
@@ -113,6 +115,8 @@ void PageMainGame::PlayButtonSound() { Modules::PlayAudioClipFree(Modules::audio
 void PageMainGame::ResetGame() {
   if (GameObject* p = parSpeedFly.Get())
     if (auto* ps = p->GetComponent<ParticleSystem>()) ps->Stop();
+  Modules::SetStatusButShareVideo(butShareVideo.Get());
+  ButtonStopRecord();
   Show(rateBox, false);
   Show(containUIMenu, true);
   Show(containUIPlay, false);

@@ -50,6 +50,9 @@ class PageMainGame : public Component {
   Ref<Image> imgRecordIcon;
   Color colorRecordStop, colorRecordStart;
   int statusRecord = 0;
+  // The menu's record and stop buttons (each with a ButtonStatus; the
+  // upload button is butShareVideo).
+  Ref<GameObject> butRecord, butStopRecord;
   // Touch input.
   Vector2 startPos{};
   Vector2 oldTap{-1000, -1000};
@@ -124,6 +127,15 @@ class PageMainGame : public Component {
   void ButtonShareClick();
   void ButtonInviteClick();
   void ButtonPlayClick() { ClickPlayGame(true); }
+  // The recorder's buttons (PageMainGameRecord.cpp); they play no sound.
+  void ButtonRecord();
+  void ButtonStopRecord();
+  // `buttonPath` names the button pressed (the menu's, the pause box's or
+  // the save-me box's), which greys itself out when there is no clip.
+  void ButtonUploadVideo(std::string buttonPath);
+  // The record buttons' looks from the recorder's state: not ready, all
+  // greyed out; stop only while a clip is running; upload with a clip.
+  void UpdateRecordButtons();
 
   // The not-enough-keys box's texts: the price and the keys owned.
   void UpdateNeedKeys(int total);
