@@ -212,8 +212,10 @@ TEST_F(RaceTest, WinMilestonesPayTheirCoinsOnce) {
 TEST_F(RaceTest, ALostConnectionBreaksTheRaceOffAndCountsAsALoss) {
   ASSERT_TRUE(RealTimeUntil([] { return !ResultShown() && !Modules::startViewOnline; }, 30));
   ASSERT_TRUE(RealTimeUntil([] { return Modules::startViewOnline; }, 60));
+  // Mid-race: the run is on and the rival panel shows.
+  ASSERT_TRUE(RealTimeUntil([] { return Modules::statusGame == StatusGame::play && Panel() &&
+                                        Panel()->gameObject()->activeInHierarchy(); }, 30));
   const int fails = Modules::failNow, loses = Modules::loseNow;
-  RealTimeUntil([] { return false; }, 1);
   RoomClient::Instance().DropConnection(false);
   ASSERT_TRUE(RealTimeUntil([fails] { return Modules::failNow > fails; }, 30)) << "the drop was never noticed";
   EXPECT_EQ(Modules::loseNow, loses + 1) << "a break-off is also a loss";

@@ -72,6 +72,13 @@ void RunEffectViewEnemy::ResetView() {
 void RunEffectViewEnemy::StartView(bool gameWin) {
   if (statusRun) return;
   statusRun = true;
+  // The effect plays on the panel; one not shown yet (a result in the
+  // first moments of a race) is shown now, or the result would never come.
+  if (!gameObject()->activeSelf()) {
+    gameObject()->SetActive(true);
+    if (Image* a = avatarEnemy.Get())
+      a->sprite = Modules::fbEnemyAvatar ? Modules::fbEnemyAvatar : Modules::iconAvatarNull;
+  }
   auto* ani = GetComponent<Animator>();
   Text* text = textMessage.Get();
   if (gameWin) {

@@ -296,7 +296,9 @@ void PageMainGame::UpdateRunStart() {
   if (GameObject* b = buttonPause.Get()) b->SendMessage(Modules::startViewOnline ? "Disable" : "Enable");
   SendMessage("CreateButtonItemBuys");
   SetupCharacterPlay();
-  Invoke("CheckAvatarEnemy", 1);
+  // In a race the rival panel comes with the run: a result needs it.
+  if (Modules::startViewOnline) CheckAvatarEnemy();
+  else Invoke("CheckAvatarEnemy", 1);
   Show(panelMissions, false);
   Show(panelChallenge, false);
   if (Modules::gameGuide != "YES") {

@@ -25,7 +25,9 @@ T* PanelChild(const Ref<GameObject>& panel, const char* name) {
 }  // namespace
 
 void PageMainGame::CheckAvatarEnemy() {
-  if (Modules::fbNameEnemy.empty()) {
+  // A race shows its rival panel at once: the rival can crash in the first
+  // second, and his result needs the panel. (The ghosts are not for races.)
+  if (Modules::fbNameEnemy.empty() && !Modules::startViewOnline) {
     ++Runtime;
     if (Runtime <= maxTime) {
       Invoke("CheckAvatarEnemy", 1);
