@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "server/common/RequestLog.h"
@@ -17,13 +18,58 @@ long long UnixMillis() {
       .count();
 }
 
+// "sqlite:DIR/scores.db" gives "sqlite:DIR/accounts.db".
+std::string AccountsBeside(const std::string& scoreDb) {
+  const std::string prefix = "sqlite:";
+  if (scoreDb.compare(0, prefix.size(), prefix) != 0) return "sqlite:accounts.db";
+  std::filesystem::path parent = std::filesystem::path(scoreDb.substr(prefix.size())).parent_path();
+  return prefix + (parent / "accounts.db").string();
+}
+
 }  // namespace
 
 struct Backend::Impl {
   BackendConfig config;
   ScoreService score;
+  AccountsService accounts;
   HttpServer http;
   std::mutex logMutex;
+
+  // Service notes (one line each) go where the request log goes.
+  void Notice(std::string_view text) {
+    std::string line = "{\"ts\":" + std::to_string(UnixMillis()) + ",\"notice\":";
+    RequestLog::AppendJsonString(line, text);
+    line += "}\n";
+    if (config.logSink) {
+      config.logSink(line);
+    } else {
+      std::lock_guard<std::mutex> lock(logMutex);
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+  }
+
+  // /healthz and /metrics answer for every service: the score service's
+  // handlers with the accounts store's health and counters added.
+  void AddSharedRoutes(const HttpRoutes& scoreRoutes, HttpRoutes& routes) {
+    const HttpHandler* scoreHealth = scoreRoutes.Find("GET", "/healthz");
+    const HttpHandler* scoreMetrics = scoreRoutes.Find("GET", "/metrics");
+    HttpHandler health = scoreHealth ? *scoreHealth : HttpHandler();
+    HttpHandler metrics = scoreMetrics ? *scoreMetrics : HttpHandler();
+    routes.Add("GET", "/healthz", [this, health](const HttpRequest& q, HttpResponse& r) {
+      std::string error;
+      if (!accounts.Healthy(error)) {
+        r.status = 503;
+        r.SetHeader(ScoreService::kErrorHeader, "account store: " + error);
+        r.SetContent("Error: account store: " + error, "text/plain; charset=utf-8");
+        return;
+      }
+      if (health) health(q, r);
+    });
+    routes.Add("GET", "/metrics", [this, metrics](const HttpRequest& q, HttpResponse& r) {
+      if (metrics) metrics(q, r);
+      r.body += accounts.Metrics();
+    });
+  }
 
   void Finished(const HttpRequest& req, const HttpResponse& res, double seconds) {
     score.Record(req, res, seconds);
@@ -62,18 +108,30 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   // The address is checked before any store is opened or made.
   if (!HttpServer::ParseListen(config.listen, host, port, error)) return false;
   if (!impl->score.Open(config.db, config.score, error)) return false;
+  AccountsServiceConfig accounts = config.accounts;
+  if (accounts.db.empty()) accounts.db = AccountsBeside(config.db);
+  Impl* self = impl.get();
+  if (!impl->accounts.Open(
+          accounts, [self](std::string_view text) { self->Notice(text); }, error)) {
+    return false;
+  }
 
+  HttpRoutes scoreRoutes;
+  impl->score.AddRoutes(scoreRoutes);
   HttpRoutes routes;
+  // Found first, so these answer for the score service's own paths.
+  impl->AddSharedRoutes(scoreRoutes, routes);
+  impl->accounts.AddRoutes(routes);
   impl->score.AddRoutes(routes);
   HttpServerConfig http;
   http.listen = config.listen;
   http.threads = config.threads;
   http.keepAliveRequests = config.keepAliveRequests;
-  Impl* self = impl.get();
   http.finished = [self](const HttpRequest& q, const HttpResponse& r, double seconds) {
     self->Finished(q, r, seconds);
   };
   if (!impl->http.Start(http, std::move(routes), error)) return false;
+  impl->accounts.SetBaseAddress(impl->http.BaseAddress());
   impl_ = std::move(impl);
   return true;
 }
@@ -87,6 +145,7 @@ std::string Backend::BaseAddress() const { return impl_ ? impl_->http.BaseAddres
 void Backend::Stop() {
   if (!impl_) return;
   impl_->http.Stop();
+  impl_->accounts.Close();
   impl_->score.Close();
   impl_.reset();
 }

@@ -1,5 +1,5 @@
-// The game's backend in one process: the HTTP layer with the score service's
-// routes on one port, and the request log. The game starts one in-process on
+// The game's backend in one process: the HTTP layer with the score and
+// accounts services' routes on one port, and the request log. The game starts one in-process on
 // a free loopback port (the embedded default); velmora-server runs one
 // standalone. This header stays free of the HTTP and SQLite headers.
 //
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/accounts/AccountsService.h"
 #include "server/score/ScoreService.h"
 
 namespace velmora {
@@ -32,6 +33,8 @@ struct BackendConfig {
   bool logRequests = true;
   std::function<void(std::string_view line)> logSink;
   ScoreServiceConfig score;
+  // accounts.db is empty: accounts.db beside the score store.
+  AccountsServiceConfig accounts;
 };
 
 class Backend {
