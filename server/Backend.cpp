@@ -35,13 +35,12 @@ struct Backend::Impl {
   HttpServer http;
   std::mutex logMutex;
 
-  // Service notes (one line each) go where the request log goes.
   void Notice(std::string_view text) {
     std::string line = "{\"ts\":" + std::to_string(UnixMillis()) + ",\"notice\":";
     RequestLog::AppendJsonString(line, text);
     line += "}\n";
-    if (config.logSink) {
-      config.logSink(line);
+    if (config.noticeSink) {
+      config.noticeSink(line);
     } else {
       std::lock_guard<std::mutex> lock(logMutex);
       std::fwrite(line.data(), 1, line.size(), stderr);

@@ -32,6 +32,9 @@ struct BackendConfig {
   // One JSON line per request; to stderr when no sink is set.
   bool logRequests = true;
   std::function<void(std::string_view line)> logSink;
+  // The services' one-time notes at start (where recovery mail goes), one
+  // JSON line each; to stderr when no sink is set.
+  std::function<void(std::string_view line)> noticeSink;
   ScoreServiceConfig score;
   // accounts.db is empty: accounts.db beside the score store.
   AccountsServiceConfig accounts;

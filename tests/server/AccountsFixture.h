@@ -26,7 +26,13 @@ class AccountsFixture : public ServiceFixture {
     config.accounts.loginAddressRate = 0;
     config.accounts.loginAccountRate = 0;
     config.accounts.outboxDir = (dir / "outbox").string();
+    config.noticeSink = [this](std::string_view line) {
+      std::lock_guard<std::mutex> lock(logMutex);
+      notices.emplace_back(line);
+    };
   }
+
+  std::vector<std::string> notices;
 
   JsonReply Call(const std::string& path, const nlohmann::json& body,
                  const std::string& ticket = "") {

@@ -157,7 +157,7 @@ TEST_F(AccountsServiceTest, RecoveryMailLandsInTheOutboxAndItsTokenWorksOnceBefo
   {
     std::lock_guard<std::mutex> lock(logMutex);
     bool told = false;
-    for (const std::string& l : logLines) told |= l.find("outbox") != std::string::npos;
+    for (const std::string& l : notices) told |= l.find("outbox") != std::string::npos;
     EXPECT_TRUE(told) << "the start says where recovery mail goes";
   }
   EXPECT_EQ(1001, Call("/accounts/recover", {{"titleId", "velmora"}, {"email", "x@example.org"}})
