@@ -86,6 +86,10 @@
 #include "game/Scripts/OtherPage/CooldownKey.h"
 #include "game/Scripts/OtherPage/CooldownSkis.h"
 #include "game/_Scripts/LoadingScreenManager.h"
+#include "game/_Scripts/PlayerNameManager.h"
+#include "game/_Scripts/PlayerNameSound.h"
+#include "game/Accounts/DisplayPlayerName.h"
+#include "game/Accounts/PlayfabManager.h"
 
 namespace velmora {
 
@@ -118,6 +122,10 @@ void RegisterGameTypes() {
   TypeRegistry::Register<TextLoading>("TextLoading");
   TypeRegistry::Register<LoadNextScene>("LoadNextScene");
   TypeRegistry::Register<LoadingScreenManager>("LoadingScreenManager");
+  TypeRegistry::Register<PlayerNameManager>("PlayerNameManager");
+  TypeRegistry::Register<PlayerNameSound>("PlayerNameSound");
+  TypeRegistry::Register<PlayfabManager>("PlayfabManager");
+  TypeRegistry::Register<DisplayPlayerName>("DisplayPlayerName");
   TypeRegistry::Register<CreatePoolTerrains>("CreatePoolTerrains");
   TypeRegistry::Register<CheckActiveMain>("CheckActiveMain");
   TypeRegistry::Register<TerrainInformation>("TerrainInformation");

@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
   app.add_option("--now", o.now, "Start the device clock at this ISO-8601 time (e.g. 2026-12-23T10:00:00)");
   app.add_option("--start-scene", o.startScene, "Open this scene first (e.g. LoadData)");
   app.add_option("--server", o.server, "Base address of the score server (default: the embedded service)");
+  app.add_option("--accounts-server", o.accountsServer,
+                 "Base address of the accounts service (default: the score server's)");
+  app.add_option("--title-id", o.titleId, "Title of the game at the accounts service (default: velmora)");
   CLI11_PARSE(app, argc, argv);
 
   int width = 0, height = 0;

@@ -89,6 +89,7 @@ class Autoplay {
   bool HitPoint(GameObject* target, const UIRect& rect, Vector2& out) const;
   int Priority(const std::string& method) const;
   bool HandleInterface();
+  bool TypeName();
 
   // ---- the run
   struct Obstacle {

@@ -23,6 +23,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/GameBackend.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
@@ -193,6 +194,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
     config.logRequests = false;
+    config.noticeSink = [](std::string_view line) { LogInfo(std::string(line.substr(0, line.find_last_not_of('\n') + 1))); };
     embedded_ = std::make_unique<Backend>();
     std::string serviceError;
     if (embedded_->Start(config, serviceError)) {
@@ -203,6 +205,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     }
   }
   Modules::SetScoreServerBase(server);
+  // The accounts service answers on the score server's port unless another is named.
+  std::string accounts = !options_.accountsServer.empty() ? options_.accountsServer : Settings::Get("accounts_url", server);
+  GameBackend::Configure(accounts, options_.titleId.empty() ? Settings::Get("backend.title_id", "velmora") : options_.titleId);
   WebRequest::SetDeterministic(options_.headless);
 
   RegisterGameTypes();

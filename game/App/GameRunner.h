@@ -27,6 +27,8 @@ struct RunOptions {
   std::string now;  // ISO-8601 device clock start
   std::string startScene;
   std::string server;  // score-server base address
+  std::string accountsServer;  // accounts-service base address (default: the score server's)
+  std::string titleId;         // the accounts backend's title
 };
 
 class Backend;
