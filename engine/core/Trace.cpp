@@ -79,4 +79,8 @@ void Trace::EventRaw(std::string_view kind,
   Write(kind, jsonFields, true);
 }
 
+void Trace::Flush() {
+  if (out) std::fflush(out);
+}
+
 }  // namespace velmora

@@ -17,6 +17,8 @@ class Trace {
  public:
   static bool Open(const std::string& file);
   static void Close();
+  // Writes what is buffered, for a reader of the file while the run goes on.
+  static void Flush();
   static bool enabled() { return enabled_; }
 
   // Writes {"t":…,"frame":…,"event":kind, key: value, …}; values are strings.

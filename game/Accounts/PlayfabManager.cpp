@@ -423,10 +423,12 @@ void PlayfabManager::ShowRows(const std::vector<BackendEntry>& entries) {
     row->SetActive(true);
     std::vector<Text*> texts;
     row->GetComponentsInChildren<Text>(texts, true);
-    const std::string values[3] = {std::to_string(e.position + 1), e.displayName,
-                                   std::to_string(e.value)};
+    // A player who never picked a name still has a row.
+    const std::string name = e.displayName.empty() ? Say(AllLanguages::topNoName) : e.displayName;
+    const std::string values[3] = {std::to_string(e.position + 1), name, std::to_string(e.value)};
     for (std::size_t i = 0; i < texts.size() && i < 3; ++i) {
       texts[i]->text = values[i];
+      texts[i]->supportRichText = false;  // names are shown as typed
       if (e.playerId == loggedInPlayfabId) texts[i]->color = kCyan;
     }
     LogInfo("PLACE: " + std::to_string(e.position) + " | ID: " + e.playerId +
