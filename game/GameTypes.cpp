@@ -20,6 +20,8 @@
 #include "game/Scripts/Generals/EffectUpScore.h"
 #include "game/Scripts/Generals/Effects/SmallEffects.h"
 #include "game/Scripts/Generals/CreatePoolTerrains.h"
+#include "game/Scripts/Generals/NetworkMagnager.h"
+#include "game/Scripts/Generals/NetworkView.h"
 #include "game/Scripts/MainGame/BarrierController.h"
 #include "game/Scripts/MainGame/BarrierInformation.h"
 #include "game/Scripts/MainGame/ButtonItemBuy.h"
@@ -198,6 +200,8 @@ void RegisterGameTypes() {
   TypeRegistry::Register<MessageShareFB>("MessageShareFB");
   TypeRegistry::Register<MessageInviteFB>("MessageInviteFB");
   TypeRegistry::Register<UpdateCountTime>("UpdateCountTime");
+  TypeRegistry::Register<NetworkView>("NetworkView");
+  TypeRegistry::Register<NetworkMagnager>("NetworkMagnager");
 }
 
 }  // namespace velmora

@@ -32,6 +32,8 @@ struct Backend::Impl {
   BackendConfig config;
   ScoreService score;
   AccountsService accounts;
+  RoomService rooms;
+  std::string roomsHost;
   HttpServer http;
   std::mutex logMutex;
 
@@ -45,29 +47,6 @@ struct Backend::Impl {
       std::lock_guard<std::mutex> lock(logMutex);
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
-  }
-
-  // /healthz and /metrics answer for every service: the score service's
-  // handlers with the accounts store's health and counters added.
-  void AddSharedRoutes(const HttpRoutes& scoreRoutes, HttpRoutes& routes) {
-    const HttpHandler* scoreHealth = scoreRoutes.Find("GET", "/healthz");
-    const HttpHandler* scoreMetrics = scoreRoutes.Find("GET", "/metrics");
-    HttpHandler health = scoreHealth ? *scoreHealth : HttpHandler();
-    HttpHandler metrics = scoreMetrics ? *scoreMetrics : HttpHandler();
-    routes.Add("GET", "/healthz", [this, health](const HttpRequest& q, HttpResponse& r) {
-      std::string error;
-      if (!accounts.Healthy(error)) {
-        r.status = 503;
-        r.SetHeader(ScoreService::kErrorHeader, "account store: " + error);
-        r.SetContent("Error: account store: " + error, "text/plain; charset=utf-8");
-        return;
-      }
-      if (health) health(q, r);
-    });
-    routes.Add("GET", "/metrics", [this, metrics](const HttpRequest& q, HttpResponse& r) {
-      if (metrics) metrics(q, r);
-      r.body += accounts.Metrics();
-    });
   }
 
   void Finished(const HttpRequest& req, const HttpResponse& res, double seconds) {
@@ -106,20 +85,30 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   int port = 0;
   // The address is checked before any store is opened or made.
   if (!HttpServer::ParseListen(config.listen, host, port, error)) return false;
-  if (!impl->score.Open(config.db, config.score, error)) return false;
+  Impl* self = impl.get();
+  ScoreServiceConfig scoreConfig = config.score;
+  // /healthz and /metrics of the score service answer for every service.
+  const bool rooms = config.rooms;
+  scoreConfig.extraMetrics = [self, rooms] {
+    std::string text = self->accounts.Metrics();
+    if (rooms) text += self->rooms.MetricsText();
+    return text;
+  };
+  scoreConfig.extraHealth = [self, rooms]() -> std::string {
+    std::string why;
+    if (!self->accounts.Healthy(why)) return "accounts: " + why;
+    if (rooms && !self->rooms.Running()) return "rooms: the room service is not running";
+    return "";
+  };
+  if (!impl->score.Open(config.db, scoreConfig, error)) return false;
   AccountsServiceConfig accounts = config.accounts;
   if (accounts.db.empty()) accounts.db = AccountsBeside(config.db);
-  Impl* self = impl.get();
   if (!impl->accounts.Open(
           accounts, [self](std::string_view text) { self->Notice(text); }, error)) {
     return false;
   }
 
-  HttpRoutes scoreRoutes;
-  impl->score.AddRoutes(scoreRoutes);
   HttpRoutes routes;
-  // Found first, so these answer for the score service's own paths.
-  impl->AddSharedRoutes(scoreRoutes, routes);
   impl->accounts.AddRoutes(routes);
   impl->score.AddRoutes(routes);
   HttpServerConfig http;
@@ -131,6 +120,16 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   };
   if (!impl->http.Start(http, std::move(routes), error)) return false;
   impl->accounts.SetBaseAddress(impl->http.BaseAddress());
+  if (config.rooms) {
+    // The same port number over UDP, so one address names the whole backend.
+    RoomServiceConfig rooms = config.roomService;
+    rooms.listen = config.roomsListen.empty() ? host + ":" + std::to_string(impl->http.Port()) : config.roomsListen;
+    if (!RoomService::ParseListen(rooms.listen, impl->roomsHost, port, error)) return false;
+    if (!impl->rooms.Start(rooms, error)) {
+      impl->http.Stop();
+      return false;
+    }
+  }
   impl_ = std::move(impl);
   return true;
 }
@@ -141,10 +140,21 @@ int Backend::Port() const { return impl_ ? impl_->http.Port() : 0; }
 
 std::string Backend::BaseAddress() const { return impl_ ? impl_->http.BaseAddress() : ""; }
 
+std::string Backend::RoomsAddress() const {
+  if (!impl_ || !impl_->rooms.Running()) return "";
+  std::string host = impl_->roomsHost;
+  // A wildcard is where the service listens, not where a client reaches it.
+  if (host == "0.0.0.0" || host == "*") host = "127.0.0.1";
+  return host + ":" + std::to_string(impl_->rooms.Port());
+}
+
+RoomServiceStats Backend::RoomsStats() const { return impl_ ? impl_->rooms.Stats() : RoomServiceStats{}; }
+
 void Backend::Stop() {
   if (!impl_) return;
   impl_->http.Stop();
   impl_->accounts.Close();
+  impl_->rooms.Stop();
   impl_->score.Close();
   impl_.reset();
 }

@@ -1,5 +1,6 @@
 // The game's backend in one process: the HTTP layer with the score and
-// accounts services' routes on one port, and the request log. The game starts one in-process on
+// accounts services' routes on one port, the request log, and the room
+// service over UDP on the same port number (or another address). The game starts one in-process on
 // a free loopback port (the embedded default); velmora-server runs one
 // standalone. This header stays free of the HTTP and SQLite headers.
 //
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "server/accounts/AccountsService.h"
+#include "server/rooms/RoomService.h"
 #include "server/score/ScoreService.h"
 
 namespace velmora {
@@ -38,6 +40,11 @@ struct BackendConfig {
   ScoreServiceConfig score;
   // accounts.db is empty: accounts.db beside the score store.
   AccountsServiceConfig accounts;
+  // The room service: on UDP at the HTTP address's host and port unless
+  // roomsListen names another HOST:PORT; not run when rooms is false.
+  bool rooms = true;
+  std::string roomsListen;
+  RoomServiceConfig roomService;
 };
 
 class Backend {
@@ -53,6 +60,10 @@ class Backend {
   int Port() const;
   // "http://HOST:PORT/", what the game puts in front of the script names.
   std::string BaseAddress() const;
+  // "HOST:PORT" of the room service (UDP), empty when it does not run.
+  std::string RoomsAddress() const;
+  // The room service's figures (all zero when it does not run).
+  RoomServiceStats RoomsStats() const;
   // Stops accepting, lets requests under way finish, writes what is queued
   // and closes the stores. Safe to call more than once.
   void Stop();

@@ -1,5 +1,6 @@
-// velmora-server: runs the score and accounts services standalone, or edits
-// the score store.
+// velmora-server: runs the score, accounts and room services standalone, or
+// edits the score store. The room service listens on UDP at the --listen port
+// unless --rooms-listen names another address.
 //   velmora-server --listen 127.0.0.1:8080 --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server load-goals goals.json --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server print-goals > goals.json
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   bool noRateLimit = false;
   bool quiet = false;
 
-  CLI::App app{"Velmora score and accounts services"};
+  CLI::App app{"Velmora score, accounts and room services"};
   app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
       ->capture_default_str();
   app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
@@ -45,6 +46,16 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(1, 10000));
   app.add_flag("--quiet", quiet, "no request log lines");
+  app.add_option("--rooms-listen", config.roomsListen,
+                 "HOST:PORT of the room service over UDP (default: the --listen address)");
+  bool noRooms = false;
+  app.add_flag("--no-rooms", noRooms, "do not run the room service");
+  app.add_option("--rooms-grace", config.roomService.graceSeconds,
+                 "seconds a dropped racer's place is kept")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 120.0));
+  app.add_option("--rooms-version", config.roomService.gameVersions, "game versions the room service serves")
+      ->capture_default_str();
 
   velmora::AccountsServiceConfig& accounts = config.accounts;
   std::vector<std::string> titles;
@@ -113,6 +124,8 @@ int main(int argc, char** argv) {
   config.logRequests = !quiet;
   if (!titles.empty()) accounts.titles = titles;
   accounts.ticketSeconds = std::int64_t(ticketHours) * 3600;
+  config.rooms = !noRooms;
+  config.roomService.logEvents = !quiet;
 
   // Block the stop signals before any thread starts so that all inherit the
   // mask and only sigwait below sees them.
@@ -127,8 +140,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-server: %s\n", error.c_str());
     return 1;
   }
-  std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\"}\n",
-               service.BaseAddress().c_str());
+  std::fprintf(stderr, "{\"event\":\"listening\",\"address\":\"%s\",\"rooms\":\"%s\"}\n",
+               service.BaseAddress().c_str(), service.RoomsAddress().c_str());
   int signal = 0;
   sigwait(&stopSignals, &signal);
   std::fprintf(stderr, "{\"event\":\"stopping\",\"signal\":%d}\n", signal);

@@ -1,21 +1,17 @@
-// Counts heap allocations by replacing the global allocation functions.
-// Include in exactly one source file of a benchmark executable.
+// A whole-process heap allocation counter for benchmarks. The executable
+// that links bench/common/AllocationCounter.cpp replaces malloc, calloc,
+// realloc and the aligned allocators for every library in the process
+// (glibc lets a program supply its own), so operator new, the standard
+// library, C libraries and every thread are counted alike.
 #pragma once
 
-#include <cstdlib>
-#include <new>
-
-// GCC cannot see that malloc and free pair up through these replacements.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include <cstdint>
 
 namespace velmora::bench {
-inline long long allocations = 0;
-}
 
-void* operator new(std::size_t n) {
-  ++velmora::bench::allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Allocations made by the whole process so far (every thread).
+int64_t Allocations();
+// Allocations made so far by the calling thread.
+int64_t ThreadAllocations();
+
+}  // namespace velmora::bench

@@ -14,7 +14,7 @@
 
 #include "bench/common/AllocationCounter.h"
 
-using velmora::bench::allocations;
+using velmora::bench::Allocations;
 
 using namespace velmora;
 
@@ -51,11 +51,11 @@ int main() {
   for (int i = 0; i < 120; ++i) Engine::Tick(dt);  // warm up: Starts, list growth
 
   constexpr int kFrames = 20000;
-  long long before = allocations;
+  long long before = Allocations();
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kFrames; ++i) Engine::Tick(dt);
   auto t1 = std::chrono::steady_clock::now();
-  long long allocs = allocations - before;
+  long long allocs = Allocations() - before;
   double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
   std::printf("{\"metric\":\"engine_objects\",\"value\":%zu,\"unit\":\"objects\"}\n", Engine::LiveObjectCount());
   std::printf("{\"metric\":\"engine_update_components\",\"value\":%zu,\"unit\":\"components\"}\n",

@@ -3,7 +3,7 @@
 // changing lanes, jumping, landing and bumping into barriers. Prints one JSON
 // object per line.
 //
-// Heap allocations are counted by replacing the global operator new.
+// Heap allocations are counted for the whole process (bench/common).
 
 #include <algorithm>
 #include <atomic>
@@ -14,22 +14,9 @@
 #include <random>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "engine/physics/PhysicsWorld.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -139,7 +126,7 @@ int main() {
 
   for (int step = 0; step < kWarmUp + kMeasured; ++step) {
     bool measured = step >= kWarmUp;
-    long allocationsBefore = allocations.load();
+    long allocationsBefore = velmora::bench::Allocations();
 
     // What the hero does in its frame update: lane changes as move steps
     // (teleports back to z = 0), jumps and the push-down force.
@@ -170,7 +157,7 @@ int main() {
     for (const ContactEvent& e : w.ContactEvents()) contactBegins += e.kind == ContactEventKind::Begin;
     for (const TriggerEvent& e : w.TriggerEvents()) triggerEnters += e.kind == TriggerEventKind::Enter;
     if (measured) {
-      allocationsMeasured += allocations.load() - allocationsBefore;
+      allocationsMeasured += velmora::bench::Allocations() - allocationsBefore;
       moveUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
       stepUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
       queryUs.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());

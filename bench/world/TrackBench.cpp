@@ -25,7 +25,7 @@
 
 #include "bench/common/AllocationCounter.h"
 
-using velmora::bench::allocations;
+using velmora::bench::Allocations;
 
 using namespace velmora;
 
@@ -104,7 +104,7 @@ int main() {
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < 600; ++i) Engine::Tick(dt);  // warm-up: every instance laid once
   const int frames = 60 * 600;                     // ten minutes
-  long long before = allocations;
+  long long before = Allocations();
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) {
     Engine::Tick(dt);
@@ -114,7 +114,7 @@ int main() {
   double us = std::chrono::duration<double, std::micro>(t1 - t0).count() / frames;
   std::printf("{\"metric\":\"track_frame_us\",\"value\":%.2f,\"unit\":\"us\"}\n", us);
   std::printf("{\"metric\":\"track_allocations_per_frame\",\"value\":%.3f,\"unit\":\"allocations\"}\n",
-              double(allocations - before) / frames);
+              double(Allocations() - before) / frames);
   std::printf("{\"metric\":\"track_distance\",\"value\":%.0f,\"unit\":\"units\"}\n", Modules::scorePlayer);
   Engine::Shutdown();
   return 0;

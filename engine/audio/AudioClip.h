@@ -25,10 +25,15 @@ class AudioClip final : public Object {
   // Mono samples at sampleRate; empty until synthesised.
   std::vector<float> samples;
   int sampleRate = 44100;
+  // Synthesis has been asked for and its samples are not in yet (see
+  // AudioContent::EnsureSamples). The length is known all the same.
+  bool pending() const { return pending_; }
+  void SetPending(bool value) { pending_ = value; }
 
  private:
   std::string name_;
   float length_;
+  bool pending_ = false;
 };
 
 }  // namespace velmora

@@ -11,6 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/MusicDescription.h"
@@ -466,35 +470,174 @@ AudioContent::Stats& LastStats() {
   return s;
 }
 
-// Renders everything, the long music loops on threads of their own; each
-// piece is independent, so the result does not depend on the split.
-bool Synthesise(const Parsed& p) {
-  auto started = std::chrono::steady_clock::now();
-  const int rate = SoundSynth::kSampleRate;
-  std::vector<std::vector<float>> music(p.music.size()), sounds(p.sounds.size());
-  std::vector<std::thread> workers;
-  for (size_t i = 0; i < p.music.size(); ++i)
-    workers.emplace_back([&, i] { music[i] = MusicSynth::Render(p.music[i], rate); });
-  for (size_t i = 0; i < p.sounds.size(); ++i) sounds[i] = SoundSynth::Render(p.sounds[i], rate);
-  for (std::thread& t : workers) t.join();
+// ---- synthesis: one job per clip, run now, on workers or on first use
 
+struct Job {
+  Ref<AudioClip> clip;
+  std::function<std::vector<float>()> render;
+  std::vector<float> result;
+  std::atomic<int> state{0};  // 0 waiting, 1 being rendered, 2 done
+  bool installed = false;
+};
+
+struct Synth {
+  AudioContent::Synthesis mode = AudioContent::Synthesis::Now;
+  std::vector<std::unique_ptr<Job>> jobs;  // fixed while workers run
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  std::mutex mutex;
+  std::condition_variable done;
+  size_t installed = 0;
+  std::chrono::steady_clock::time_point started;
+
+  // Runs the job if nobody has it yet; false if someone else does.
+  bool TryRun(Job& j) {
+    int expected = 0;
+    if (!j.state.compare_exchange_strong(expected, 1)) return false;
+    j.result = j.render();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      j.state = 2;
+    }
+    done.notify_all();
+    return true;
+  }
+  void Work() {
+    for (size_t i; !stop && (i = next.fetch_add(1)) < jobs.size();) TryRun(*jobs[i]);
+  }
+  void Install(Job& j) {
+    if (j.installed) return;
+    j.installed = true;
+    ++installed;
+    if (AudioClip* c = j.clip.Get()) {
+      c->samples = std::move(j.result);
+      c->SetPending(false);
+    }
+    j.result = {};
+    if (installed == jobs.size()) Finish();
+  }
+  void Finish() {
+    stop = true;
+    for (std::thread& t : workers) t.join();
+    workers.clear();
+    if (!jobs.empty())
+      LastStats().seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    jobs.clear();
+    installed = 0;
+    next = 0;
+    stop = false;
+  }
+  ~Synth() {
+    // Quitting while sounds are still being made: the workers stop after
+    // the piece each is on.
+    stop = true;
+    for (std::thread& t : workers) t.join();
+  }
+};
+
+Synth& S() {
+  static Synth s;
+  return s;
+}
+
+// Makes every clip at once with its final length; the samples follow as
+// the mode says. Each piece is independent, so the result does not depend
+// on the order or the threads.
+bool Synthesise(const Parsed& p) {
+  Synth& s = S();
+  AudioContent::FinishAll();  // what an earlier load still has on the way goes in first
+  s.started = std::chrono::steady_clock::now();
+  const int rate = SoundSynth::kSampleRate;
   AudioContent::Stats stats;
-  for (size_t i = 0; i < p.sounds.size(); ++i) {
-    stats.audioSeconds += double(sounds[i].size()) / rate;
-    Assets::Add<AudioClip>(p.sounds[i].name, std::make_unique<AudioClip>(p.sounds[i].name, std::move(sounds[i]), rate));
-  }
-  for (size_t i = 0; i < p.music.size(); ++i) {
-    stats.audioSeconds += double(music[i].size()) / rate;
-    Assets::Add<AudioClip>(p.music[i].name, std::make_unique<AudioClip>(p.music[i].name, std::move(music[i]), rate));
-  }
+  auto add = [&](std::string name, size_t frames, std::function<std::vector<float>()> render) {
+    auto clip = std::make_unique<AudioClip>(name, float(double(frames) / rate));
+    clip->sampleRate = rate;
+    clip->SetPending(true);
+    stats.audioSeconds += double(frames) / rate;
+    auto job = std::make_unique<Job>();
+    job->clip = Assets::Add<AudioClip>(name, std::move(clip));
+    job->render = std::move(render);
+    s.jobs.push_back(std::move(job));
+  };
+  // The long music loops first, so that workers start on them.
+  for (const MusicDescription& m : p.music)
+    add(m.name, MusicSynth::FrameCount(m, rate), [m, rate] { return MusicSynth::Render(m, rate); });
+  for (const SoundDescription& d : p.sounds)
+    add(d.name, SoundSynth::FrameCount(d, rate), [d, rate] { return SoundSynth::Render(d, rate); });
   stats.sounds = int(p.sounds.size());
   stats.music = int(p.music.size());
-  stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   LastStats() = stats;
+  if (s.jobs.empty()) return true;
+  switch (s.mode) {
+    case AudioContent::Synthesis::Now: {
+      // The music on threads of their own, the sounds here.
+      std::vector<std::thread> music;
+      for (size_t i = 0; i < p.music.size(); ++i) music.emplace_back([&s, i] { s.TryRun(*s.jobs[i]); });
+      for (size_t i = p.music.size(); i < s.jobs.size(); ++i) s.TryRun(*s.jobs[i]);
+      for (std::thread& t : music) t.join();
+      AudioContent::FinishAll();
+      break;
+    }
+    case AudioContent::Synthesis::Background: {
+      unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+      unsigned n = std::clamp(cores - 1, 1u, 4u);
+      for (unsigned i = 0; i < n; ++i) s.workers.emplace_back([&s] { s.Work(); });
+      break;
+    }
+    case AudioContent::Synthesis::OnFirstUse: break;
+  }
   return true;
 }
 
 }  // namespace
+
+void AudioContent::SetSynthesis(Synthesis mode) { S().mode = mode; }
+
+void AudioContent::InstallFinished() {
+  Synth& s = S();
+  if (s.jobs.empty()) return;
+  for (size_t i = 0; i < s.jobs.size() && !s.jobs.empty(); ++i)
+    if (s.jobs[i]->state.load() == 2) s.Install(*s.jobs[i]);
+}
+
+void AudioContent::EnsureSamples(AudioClip* clip) {
+  if (!clip || !clip->pending()) return;
+  Synth& s = S();
+  for (size_t i = 0; i < s.jobs.size(); ++i) {
+    Job& j = *s.jobs[i];
+    if (j.clip.Get() != clip) continue;
+    if (!s.TryRun(j)) {
+      std::unique_lock<std::mutex> lock(s.mutex);
+      s.done.wait(lock, [&] { return j.state.load() == 2; });
+    }
+    s.Install(j);
+    return;
+  }
+  clip->SetPending(false);  // no job has it: nothing will come
+}
+
+void AudioContent::FinishAll() {
+  Synth& s = S();
+  while (!s.jobs.empty()) {
+    AudioClip* c = nullptr;
+    for (auto& j : s.jobs)
+      if (!j->installed) {
+        c = j->clip.Get();
+        if (!c) {
+          // The clip is gone: its samples are not wanted, only its place.
+          if (!s.TryRun(*j)) {
+            std::unique_lock<std::mutex> lock(s.mutex);
+            s.done.wait(lock, [&] { return j->state.load() == 2; });
+          }
+          s.Install(*j);
+          break;
+        }
+        break;
+      }
+    if (c) EnsureSamples(c);
+  }
+}
 
 bool AudioContent::LoadTexts(const std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
   Parsed parsed;

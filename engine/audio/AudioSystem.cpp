@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
@@ -136,6 +137,7 @@ void AudioSystem::Untrack(AudioSource* source) {
 
 void AudioSystem::Update() {
   State& s = S();
+  AudioContent::InstallFinished();
   // Forget the players that are done; the rest are this frame's candidates.
   s.candidates.clear();
   size_t kept = 0;
@@ -148,6 +150,8 @@ void AudioSystem::Update() {
     }
     s.tracked[kept++] = a;
     AudioClip* c = a->clip.Get();
+    // A clip played before its samples are made waits for them here.
+    if (c && c->pending()) AudioContent::EnsureSamples(c);
     if (c && !c->samples.empty()) s.candidates.push_back(a);
   }
   s.tracked.resize(kept);

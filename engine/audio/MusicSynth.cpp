@@ -18,10 +18,15 @@ double MusicSynth::LoopSeconds(const MusicDescription& m) {
   return TotalSteps(m) * 60.0 / (double(m.tempo) * m.stepsPerBeat);
 }
 
+size_t MusicSynth::FrameCount(const MusicDescription& m, int rate) {
+  const double stepFrames = 60.0 / (double(m.tempo) * m.stepsPerBeat) * rate;
+  return size_t(std::max<int64_t>(1, std::llround(TotalSteps(m) * stepFrames)));
+}
+
 std::vector<float> MusicSynth::Render(const MusicDescription& m, int rate) {
   const double stepFrames = 60.0 / (double(m.tempo) * m.stepsPerBeat) * rate;
   const double stepSeconds = stepFrames / rate;
-  const int64_t total = std::max<int64_t>(1, std::llround(TotalSteps(m) * stepFrames));
+  const int64_t total = int64_t(FrameCount(m, rate));
   std::vector<float> out(size_t(total), 0.0f);
 
   std::vector<std::vector<float>> drums;

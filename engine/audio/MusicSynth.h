@@ -13,6 +13,8 @@ namespace velmora {
 class MusicSynth {
  public:
   static std::vector<float> Render(const MusicDescription& music, int rate = SoundSynth::kSampleRate);
+  // How many samples Render makes, known without rendering.
+  static size_t FrameCount(const MusicDescription& music, int rate = SoundSynth::kSampleRate);
   // Steps in one pass of the sequence, and its length in seconds.
   static int TotalSteps(const MusicDescription& music);
   static double LoopSeconds(const MusicDescription& music);

@@ -331,9 +331,13 @@ void SoundSynth::ApplyFinish(const Finish& f, std::vector<float>& x, int rate, b
     for (float& v : x) v *= scale;
 }
 
-std::vector<float> SoundSynth::Render(const SoundDescription& sound, int rate) {
+size_t SoundSynth::FrameCount(const SoundDescription& sound, int rate) {
   float length = sound.length > 0 ? sound.length : SoundLength(sound);
-  size_t n = size_t(std::max<int64_t>(1, int64_t(std::ceil(double(length) * rate))));
+  return size_t(std::max<int64_t>(1, int64_t(std::ceil(double(length) * rate))));
+}
+
+std::vector<float> SoundSynth::Render(const SoundDescription& sound, int rate) {
+  size_t n = FrameCount(sound, rate);
   std::vector<float> out(n, 0.0f);
   for (const Layer& l : sound.layers) AddLayer(l, 0, 0, 1, rate, out, 0);
   out.resize(n);

@@ -15,6 +15,8 @@ class SoundSynth {
   static constexpr int kSampleRate = 44100;
 
   static std::vector<float> Render(const SoundDescription& sound, int rate = kSampleRate);
+  // How many samples Render makes, known without rendering.
+  static size_t FrameCount(const SoundDescription& sound, int rate = kSampleRate);
 
   // Adds one layer into out from frame `offset` (plus the layer's own
   // start), growing out when the layer rings past its end. With notePitch

@@ -8,6 +8,10 @@
 
 namespace velmora {
 
+Component::~Component() {
+  if (memberOf_) Engine::ForgetMember(this);
+}
+
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::name() const {

@@ -35,7 +35,7 @@ enum CallbackBits : uint32_t {
 class Component : public Object {
  public:
   Component() = default;
-  ~Component() override = default;
+  ~Component() override;
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;
@@ -98,6 +98,7 @@ class Component : public Object {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable sent and not yet matched by OnDisable
+  uint32_t memberOf_ = 0;       // the Engine::WatchMembers lists that hold it, one bit each
   int32_t updateIndex_ = -1;
   int32_t fixedIndex_ = -1;
   int32_t lateIndex_ = -1;

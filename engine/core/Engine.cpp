@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -55,6 +56,9 @@ struct State {
   CallbackList update, fixed, late;
   std::vector<Ref<Component>> pendingStart;
   std::vector<Object*> destroyQueue;
+  // Storage for one pass over the queue, kept so that a frame allocates nothing.
+  std::vector<Object*> destroyBatch;
+  std::vector<std::pair<uint32_t, uint32_t>> destroyIds;
   std::vector<DelayedDestroy> delayedDestroy;
   std::vector<InvokeEntry> invokes;
   uint64_t invokeSeq = 0;
@@ -68,6 +72,50 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+// Shape watches outlive Init: the lists that hold them do too.
+struct ShapeWatch {
+  Engine::ShapeMatch matches;
+  uint64_t version;
+};
+std::vector<ShapeWatch>& Watches() {
+  static std::vector<ShapeWatch> w;
+  return w;
+}
+
+struct MemberWatch {
+  Engine::ShapeMatch matches;
+  uint64_t version;
+  std::vector<Component*> members;
+};
+std::vector<MemberWatch>& MemberWatches() {
+  static std::vector<MemberWatch> w;
+  return w;
+}
+
+void BumpAllShapes() {
+  for (ShapeWatch& w : Watches()) ++w.version;
+}
+
+// Bumps each watch that one of these components matches, once per change
+// (`bumped` remembers which); false once every watch has moved, as there is
+// nothing more to learn. Watches past the 64th move on every change: right,
+// only less sparing.
+bool BumpMatching(std::span<Component* const> components, uint64_t& bumped) {
+  auto& watches = Watches();
+  const size_t n = std::min<size_t>(watches.size(), 64);
+  const uint64_t all = n == 64 ? ~0ULL : (1ULL << n) - 1;
+  if (bumped == 0)
+    for (size_t i = 64; i < watches.size(); ++i) ++watches[i].version;
+  for (const Component* c : components)
+    for (size_t i = 0; i < n; ++i)
+      if (!(bumped & (1ULL << i)) && watches[i].matches(c)) {
+        ++watches[i].version;
+        bumped |= 1ULL << i;
+        if (bumped == all) return false;
+      }
+  return bumped != all;
 }
 
 void ListAdd(CallbackList& list, Component* c, int32_t& index) {
@@ -91,6 +139,7 @@ void Engine::Init() {
   Shutdown();
   State& s = S();
   s = State();
+  BumpAllShapes();
   Time::ResetForTests();
   currentScene_ = 2;
 }
@@ -282,6 +331,90 @@ void Engine::DeactivateTree(GameObject* g) {
   for (int i = 0; i < g->childCount(); ++i) DeactivateTree(g->childObject(i));
 }
 
+// ---------------------------------------------------------------- shape watches
+
+int Engine::WatchShape(ShapeMatch matches) {
+  auto& watches = Watches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches == matches) return int(i);
+  watches.push_back({matches, 1});
+  return int(watches.size() - 1);
+}
+
+uint64_t Engine::ShapeVersion(int watch) {
+  return Watches()[size_t(watch)].version;
+}
+
+int Engine::WatchMembers(ShapeMatch matches) {
+  auto& watches = MemberWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches == matches) return int(i);
+  if (watches.size() >= 32) {
+    LogError("more than 32 kept component lists");
+    std::abort();
+  }
+  MemberWatch w{matches, 1, {}};
+  uint32_t bit = 1u << watches.size();
+  ObjectRegistry::ForEach([&](Object* o) {
+    if (auto* c = dynamic_cast<Component*>(o); c && matches(c)) {
+      w.members.push_back(c);
+      c->memberOf_ |= bit;
+    }
+  });
+  watches.push_back(std::move(w));
+  return int(watches.size() - 1);
+}
+
+const std::vector<Component*>& Engine::Members(int watch) { return MemberWatches()[size_t(watch)].members; }
+uint64_t Engine::MembersVersion(int watch) { return MemberWatches()[size_t(watch)].version; }
+
+void Engine::JoinMembers(Component* c) {
+  auto& watches = MemberWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches(c)) {
+      watches[i].members.push_back(c);
+      ++watches[i].version;
+      c->memberOf_ |= 1u << i;
+    }
+}
+
+void Engine::ForgetMember(Component* c) {
+  auto& watches = MemberWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (c->memberOf_ & (1u << i)) {
+      auto& m = watches[i].members;
+      m.erase(std::find(m.begin(), m.end(), c));
+      ++watches[i].version;
+    }
+  c->memberOf_ = 0;
+}
+
+void Engine::ComponentShapeChanged(const Component* c) {
+  if (Watches().empty()) return;
+  uint64_t bumped = 0;
+  Component* one = const_cast<Component*>(c);
+  BumpMatching(std::span<Component* const>(&one, 1), bumped);
+}
+
+void Engine::OwnComponentsShapeChanged(const GameObject* g) {
+  if (Watches().empty()) return;
+  uint64_t bumped = 0;
+  BumpMatching(g->components_, bumped);
+}
+
+void Engine::SubtreeShapeChanged(const GameObject* g) {
+  if (Watches().empty() || g->isTemplate_) return;  // templates are never in the live tree
+  uint64_t bumped = 0;
+  // Depth first, stopping as soon as every watch has moved.
+  auto walk = [&](auto& self, const GameObject* o) -> bool {
+    if (!BumpMatching(o->components_, bumped)) return false;
+    for (const Transform* t : o->transform_->children_)
+      if (!self(self, t->gameObject())) return false;
+    return true;
+  };
+  walk(walk, g);
+}
+
 // ---------------------------------------------------------------- roots
 
 void Engine::AddTemplateRoot(GameObject* g) {
@@ -339,13 +472,12 @@ void Engine::ProcessDestroyQueue() {
   }
   // OnDestroy may destroy more; keep going until the queue is empty.
   while (!s.destroyQueue.empty()) {
-    std::vector<Object*> batch;
-    batch.swap(s.destroyQueue);
-    std::vector<std::pair<uint32_t, uint32_t>> ids;
-    ids.reserve(batch.size());
-    for (Object* o : batch) ids.emplace_back(o->slot_, o->generation_);
-    for (auto [slot, gen] : ids)
-      if (Object* o = ObjectRegistry::Resolve(slot, gen)) DestroyNow(o);
+    s.destroyBatch.clear();
+    s.destroyBatch.swap(s.destroyQueue);
+    s.destroyIds.clear();
+    for (Object* o : s.destroyBatch) s.destroyIds.emplace_back(o->slot_, o->generation_);
+    for (size_t i = 0; i < s.destroyIds.size(); ++i)
+      if (Object* o = ObjectRegistry::Resolve(s.destroyIds[i].first, s.destroyIds[i].second)) DestroyNow(o);
   }
 }
 
@@ -367,6 +499,7 @@ void Engine::DestroyComponentNow(Component* c) {
     auto& v = g->components_;
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
   }
+  ComponentShapeChanged(c);
   delete c;
 }
 
@@ -385,6 +518,8 @@ void Engine::DestroyObjectTree(GameObject* g) {
   if (t) t->DetachFromParent();
   if (g->isTemplate_) RemoveTemplateRoot(g);
   else RemoveRoot(g);
+  // Children went first, each telling of its own components.
+  OwnComponentsShapeChanged(g);
   delete g;
 }
 

@@ -53,6 +53,25 @@ class Engine {
   static size_t LiveObjectCount();
   static size_t UpdateListSize();
   static int CurrentSceneHandle() { return currentScene_; }
+  // Watches where the components that `matches` accepts sit in the tree of
+  // objects: ShapeVersion(watch) moves whenever one is added or destroyed,
+  // or the subtree it is in is re-parented, re-ordered among its siblings,
+  // placed as a root or destroyed. Switching objects on and off, moving
+  // them in space, and changes to subtrees that hold none leave it alone,
+  // so a list made by walking the tree stays true while the version
+  // stands. The same function gives the same watch.
+  using ShapeMatch = bool (*)(const Component*);
+  static int WatchShape(ShapeMatch matches);
+  static uint64_t ShapeVersion(int watch);
+
+  // Keeps the list of every component that `matches` accepts, live or not
+  // (templates and copies not yet placed too), in the order they were
+  // added; MembersVersion moves when one joins or goes. For lists whose
+  // order does not matter and that must not be made again when things move
+  // about the tree. The same function gives the same list (32 at most).
+  static int WatchMembers(ShapeMatch matches);
+  static const std::vector<Component*>& Members(int watch);
+  static uint64_t MembersVersion(int watch);
 
  private:
   friend class GameObject;
@@ -104,6 +123,13 @@ class Engine {
   static void CompactLists();
 
   friend struct Routine::promise_type;
+  // Tell the watches of a change of shape (see WatchShape).
+  static void ComponentShapeChanged(const Component* c);
+  static void JoinMembers(Component* c);
+  static void ForgetMember(Component* c);
+  static void OwnComponentsShapeChanged(const GameObject* g);
+  static void SubtreeShapeChanged(const GameObject* g);
+
   static int currentScene_;
 };
 

@@ -12,6 +12,7 @@ GameObject::GameObject(std::string name, bool isTemplate) : name_(std::move(name
   transform_->gameObject_ = this;
   transform_->type_ = TypeRegistry::Of<Transform>();
   components_.push_back(transform_);
+  Engine::JoinMembers(transform_);
   ++count_;
 }
 
@@ -24,6 +25,7 @@ GameObject* GameObject::Create(std::string name) {
   auto* g = new GameObject(std::move(name), false);
   g->scene_ = Engine::currentScene_;
   Engine::AddRoot(g);
+  Engine::OwnComponentsShapeChanged(g);
   g->activeInHierarchy_ = true;
   return g;
 }
@@ -63,6 +65,7 @@ void GameObject::PlaceInCurrentScene() {
   activeSelf_ = false;
   scene_ = Engine::currentScene_;
   Engine::AddRoot(this);
+  Engine::SubtreeShapeChanged(this);
 }
 
 void GameObject::SetActive(bool value) {
@@ -81,6 +84,8 @@ void GameObject::Attach(Component* c, const TypeInfo* type, uint32_t callbacks) 
   c->type_ = type;
   c->callbacks_ = callbacks;
   components_.push_back(c);
+  Engine::JoinMembers(c);
+  Engine::ComponentShapeChanged(c);
   if (!isTemplate_ && activeInHierarchy_) Engine::AwakeAndEnable(c);
 }
 
@@ -157,6 +162,9 @@ GameObject* GameObject::CloneTree(const GameObject* src, CloneMap& map, ClonePai
   dt->SetLocalPosition(st->localPosition());
   dt->SetLocalRotation(st->localRotation());
   dt->SetLocalScale(st->localScale());
+  // Room for two more: game code adds components to copies at run time
+  // (a mover on a pulled coin), and growing the list would allocate.
+  g->components_.reserve(src->components().size() + 2);
   for (Component* c : src->components()) {
     if (c == st) continue;
     const TypeInfo* type = c->type();

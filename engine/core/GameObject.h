@@ -49,16 +49,9 @@ class GameObject final : public Object {
   Component* AddComponent(const TypeInfo& type);
 
   template <class T>
-  T* GetComponent() const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c)) return t;
-    return nullptr;
-  }
+  T* GetComponent() const;
   template <class T>
-  void GetComponents(std::vector<T*>& out) const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-  }
+  void GetComponents(std::vector<T*>& out) const;
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
@@ -141,6 +134,39 @@ void DontDestroyOnLoad(GameObject* object);
 
 namespace velmora {
 
+// The component as a T, or null: by its registered type, which remembers
+// the answer of the first runtime check for each class asked about.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    const TypeInfo* type = c->type();
+    if (!type) return dynamic_cast<T*>(c);  // a class that was never registered
+    int query = CastQueryOf<T>();
+    int32_t offset = type->CachedCast(query);
+    if (offset == TypeInfo::kCastUnknown) {
+      T* t = dynamic_cast<T*>(c);
+      offset = type->StoreCast(query, t ? int32_t(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c))
+                                        : TypeInfo::kCastNone);
+    }
+    return offset == TypeInfo::kCastNone ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+  }
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (Component* c : components_)
+    if (T* t = ComponentCast<T>(c)) return t;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+  for (Component* c : components_)
+    if (T* t = ComponentCast<T>(c)) out.push_back(t);
+}
+
 template <class T>
 T* GameObject::AddComponent() {
   T* c = new T();
@@ -184,11 +210,11 @@ T* Instantiate(const T* component, Transform* parent) {
   int index = 0;
   for (Component* c : src->components()) {
     if (c == component) break;
-    if (dynamic_cast<T*>(c)) ++index;
+    if (ComponentCast<T>(c)) ++index;
   }
   GameObject* copy = Instantiate(src, parent);
   for (Component* c : copy->components())
-    if (auto* t = dynamic_cast<T*>(c))
+    if (T* t = ComponentCast<T>(c))
       if (index-- == 0) return t;
   return nullptr;
 }

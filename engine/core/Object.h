@@ -47,6 +47,12 @@ class ObjectRegistry {
     return Resolve(uint32_t(id & 0xffffffffu), uint32_t(id >> 32));
   }
   static size_t LiveCount() { return live_; }
+  // Every object that exists now, in slot order.
+  template <class F>
+  static void ForEach(F&& f) {
+    for (const Slot& s : slots_)
+      if (s.object) f(s.object);
+  }
 
  private:
   friend class Object;

@@ -24,6 +24,7 @@ void Transform::SetSiblingIndex(int index) {
   c.erase(std::find(c.begin(), c.end(), this));
   index = std::clamp(index, 0, int(c.size()));
   c.insert(c.begin() + index, this);
+  Engine::SubtreeShapeChanged(gameObject());
 }
 
 Transform* Transform::root() const {
@@ -168,6 +169,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   int scene = wasRoot ? g->scene_ : g->sceneHandle();
   DetachFromParent();
   if (newParent) {
+    // Room for a few from the start: effects are hung under coins and
+    // barriers for a moment, and growing each one's list would allocate.
+    if (newParent->children_.capacity() < 4) newParent->children_.reserve(4);
     newParent->children_.push_back(this);
     parent_ = newParent;
     if (wasRoot) {
@@ -195,6 +199,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
   }
   MarkDirty();
+  Engine::SubtreeShapeChanged(g);
   if (g->isTemplate()) return;
   bool nowActive = g->activeSelf() && (!newParent || newParent->gameObject()->activeInHierarchy());
   if (nowActive && !wasActive) {

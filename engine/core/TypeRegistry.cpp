@@ -36,4 +36,15 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
   return false;
 }
 
+int32_t TypeInfo::StoreCast(int query, int32_t result) const {
+  if (size_t(query) >= casts_.size()) casts_.resize(size_t(query) + 1, kCastUnknown);
+  casts_[size_t(query)] = result;
+  return result;
+}
+
+int NextCastQuery() {
+  static int next = 0;
+  return next++;
+}
+
 }  // namespace velmora

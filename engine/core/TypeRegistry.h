@@ -14,6 +14,8 @@
 // initialisers, which the linker drops from static libraries.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,7 +56,28 @@ struct TypeInfo {
   const FieldInfo* FindField(std::string_view n) const;
   const MethodInfo* FindMethod(std::string_view n) const;
   bool IsA(const TypeInfo* other) const;
+
+  // What a component of exactly this type is as each C++ class it was
+  // looked up as (GetComponent<T> and friends): the pointer adjustment, or
+  // not one. Filled on the first lookup, so later lookups need no runtime
+  // type check. Main thread only, as components are.
+  static constexpr int32_t kCastUnknown = INT32_MIN, kCastNone = INT32_MIN + 1;
+  int32_t CachedCast(int query) const {
+    return size_t(query) < casts_.size() ? casts_[size_t(query)] : kCastUnknown;
+  }
+  int32_t StoreCast(int query, int32_t result) const;
+
+ private:
+  mutable std::vector<int32_t> casts_;
 };
+
+// A small number per C++ class that components are looked up as.
+int NextCastQuery();
+template <class T>
+int CastQueryOf() {
+  static const int id = NextCastQuery();
+  return id;
+}
 
 template <class T>
 struct TypeSlot {

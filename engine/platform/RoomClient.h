@@ -7,7 +7,9 @@
 // Everything is asynchronous: an operation only sends; its outcome arrives
 // as a callback. Callbacks run only inside Service(), which the game's frame
 // loop calls once per frame on the main thread, in the order the service
-// delivered them — so game code needs no locks.
+// delivered them — so game code needs no locks. A dropped connection is
+// taken back within the service's grace without any callback; only when
+// that fails does connectionLost come.
 //
 //   RoomClient& rooms = RoomClient::Instance();
 //   rooms.callbacks.joinedRoom = [] { ... };
@@ -66,6 +68,9 @@ struct RoomCallbacks {
   std::function<void(const std::string& reason)> randomJoinFailed;
   std::function<void(const std::string& reason)> createFailed;
   std::function<void(const std::string& reason)> joinFailed;
+  // The service refused one message (too large, a bad name, not the
+  // master's to send...); the connection stays.
+  std::function<void(const std::string& reason)> notice;
   // A remote call from `sender` (the service's stamp, never the sender's
   // own claim) to the view `viewId`.
   std::function<void(int viewId, const std::string& method, const RoomArg& arg,
@@ -82,12 +87,23 @@ struct RoomCallbacks {
 
 class RoomClient {
  public:
+  // The game's client. Tests and benchmarks make more of their own.
   static RoomClient& Instance();
+  RoomClient();
+  ~RoomClient();  // disconnects
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
 
   RoomCallbacks callbacks;
 
-  // address: "HOST:PORT" of the room service (UDP).
+  // address: "HOST:PORT" of the room service (UDP). Does nothing while
+  // connecting or connected. A refusal (a game version the service does
+  // not serve) arrives as connectionLost with the service's reason.
   void Connect(const std::string& address, const std::string& gameVersion);
+  // Where the game's room service is: the runner sets it at start-up.
+  void SetServiceAddress(const std::string& address);
+  const std::string& ServiceAddress() const;
+  // Says goodbye and forgets the room (no callback: the caller knows).
   void Disconnect();
   bool IsConnected() const;
   bool InLobby() const;
@@ -121,13 +137,18 @@ class RoomClient {
   void SendStream(int viewId, const std::string& bytes);
   // Sends per second of each copy's stream (default 10).
   void SetSendRate(int perSecond);
+  int SendRate() const;
+
+  // Cuts the connection as a failing network would, without a goodbye
+  // (tests, benchmarks). With `resume` the client takes its place back
+  // within the service's grace, as after a real drop; without, it stays
+  // silent, so the service sees a dropped player.
+  void DropConnection(bool resume);
 
   // Sends what is queued and runs the callbacks of what arrived. Main thread.
   void Service();
 
  private:
-  RoomClient();
-  ~RoomClient();
   struct Impl;
   Impl* impl_;
 };

@@ -1,8 +1,11 @@
 #include "engine/render/UiDrawListRenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +32,43 @@ namespace {
 // canvas scales of phones and desktop windows, and never above this side.
 constexpr float kIconScale = 2;
 constexpr int kIconMaxSide = 512;
+constexpr int kIconPageSize = 1024;
+
+// The size an icon is rasterised at in the atlas.
+void IconPixelSize(const VectorIcon& icon, int& w, int& h) {
+  float scale = kIconScale;
+  int side = std::max(icon.width, icon.height);
+  if (side * scale > kIconMaxSide) scale = float(kIconMaxSide) / float(std::max(side, 1));
+  w = std::clamp(int(std::lround(float(icon.width) * scale)), 1, kIconPageSize - 2);
+  h = std::clamp(int(std::lround(float(icon.height) * scale)), 1, kIconPageSize - 2);
+}
+
+// Icons rasterised ahead of the first frame, on worker threads.
+struct Prerendered {
+  std::vector<const VectorIcon*> icons;
+  std::vector<uint64_t> ids;
+  std::vector<std::vector<uint8_t>> pixels;
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+
+  void Work() {
+    for (size_t i; (i = next.fetch_add(1)) < icons.size();) {
+      int w, h;
+      IconPixelSize(*icons[i], w, h);
+      VectorIconRasterizer::Rasterize(*icons[i], w, h, pixels[i]);
+    }
+  }
+  void Wait() {
+    for (std::thread& t : workers) t.join();
+    workers.clear();
+  }
+  ~Prerendered() { Wait(); }
+};
+
+std::unique_ptr<Prerendered>& PendingIcons() {
+  static std::unique_ptr<Prerendered> p;
+  return p;
+}
 // Glyph sizes are kept in quarter pixels from 1 to 160 pixels; larger text
 // scales the 160-pixel glyphs up.
 constexpr int kMinQuarterPixels = 4;
@@ -74,7 +114,7 @@ struct UiDrawListRenderer::Impl {
 
   UIDrawList list;
   GlyphAtlas glyphs;
-  TextureAtlas icons;
+  TextureAtlas icons{kIconPageSize};
   std::unordered_map<uint64_t, const AtlasEntry*> iconById;
   std::vector<uint8_t> iconPixels;
   std::unordered_map<uint64_t, CachedLine> lines;
@@ -100,14 +140,15 @@ struct UiDrawListRenderer::Impl {
   const AtlasEntry* IconEntry(const VectorIcon* icon) {
     auto it = iconById.find(icon->InstanceId());
     if (it != iconById.end()) return it->second;
-    float scale = kIconScale;
-    int side = std::max(icon->width, icon->height);
-    if (side * scale > kIconMaxSide) scale = float(kIconMaxSide) / float(std::max(side, 1));
-    int w = std::clamp(int(std::lround(float(icon->width) * scale)), 1, icons.pageSize() - 2);
-    int h = std::clamp(int(std::lround(float(icon->height) * scale)), 1, icons.pageSize() - 2);
+    int w, h;
+    IconPixelSize(*icon, w, h);
     VectorIconRasterizer::Rasterize(*icon, w, h, iconPixels);
+    return AddIcon(icon, w, h, iconPixels);
+  }
+
+  const AtlasEntry* AddIcon(const VectorIcon* icon, int w, int h, const std::vector<uint8_t>& pixels) {
     std::string name = std::to_string(icon->InstanceId());
-    const AtlasEntry* e = icons.Add(name, w, h, iconPixels) ? icons.Find(name) : nullptr;
+    const AtlasEntry* e = icons.Add(name, w, h, pixels) ? icons.Find(name) : nullptr;
     if (!e) LogWarningOnce("interface: icon " + icon->name() + " could not be put in the atlas");
     iconById.emplace(icon->InstanceId(), e);
     return e;
@@ -387,8 +428,35 @@ void UiDrawListRenderer::DrawInterface(SpriteBatch& batch) {
 
 void UiDrawListRenderer::Draw(const UIDrawList& list, SpriteBatch& batch) { impl_->Draw(list, batch); }
 
+void UiDrawListRenderer::PrerenderIcons() {
+  auto& pending = PendingIcons();
+  if (pending) return;
+  pending = std::make_unique<Prerendered>();
+  for (const std::string& name : Assets::Names<VectorIcon>())
+    if (const VectorIcon* icon = Assets::Find<VectorIcon>(name)) {
+      pending->icons.push_back(icon);
+      pending->ids.push_back(icon->InstanceId());
+    }
+  pending->pixels.resize(pending->icons.size());
+  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  unsigned n = std::clamp(cores - 1, 1u, 4u);
+  for (unsigned i = 0; i < n; ++i) pending->workers.emplace_back([p = pending.get()] { p->Work(); });
+}
+
 void UiDrawListRenderer::PrepareIcons() {
   impl_->iconsPrepared = true;
+  if (auto& pending = PendingIcons()) {
+    // Made ahead: wait for what is left, then put them in, in their order.
+    pending->Wait();
+    for (size_t i = 0; i < pending->icons.size(); ++i) {
+      const VectorIcon* icon = pending->icons[i];
+      if (ObjectRegistry::ResolveInstanceId(pending->ids[i]) != icon || impl_->iconById.count(pending->ids[i])) continue;
+      int w, h;
+      IconPixelSize(*icon, w, h);
+      impl_->AddIcon(icon, w, h, pending->pixels[i]);
+    }
+    pending.reset();
+  }
   for (const std::string& name : Assets::Names<VectorIcon>())
     if (const VectorIcon* icon = Assets::Find<VectorIcon>(name)) impl_->IconEntry(icon);
 }

@@ -36,6 +36,10 @@ class UiDrawListRenderer {
   void Draw(const UIDrawList& list, SpriteBatch& batch);
   // Rasterises every vector icon asset into the icon atlas now.
   void PrepareIcons();
+  // Starts rasterising every icon loaded so far on worker threads, so that
+  // the first frame finds them made (PrepareIcons waits for what is left).
+  // Call once the icons are loaded and before the first frame.
+  static void PrerenderIcons();
 
   const GlyphAtlas& glyphs() const;
   const TextureAtlas& icons() const;

@@ -10,11 +10,7 @@
 
 namespace velmora {
 
-Rigidbody* Collider::attachedRigidbody() const {
-  for (const GameObject* g = gameObject(); g; g = g->parentObject())
-    if (Rigidbody* b = g->GetComponent<Rigidbody>(); b && b->isActiveAndEnabled()) return b;
-  return nullptr;
-}
+Rigidbody* Collider::attachedRigidbody() const { return Physics::BodyOf(this); }
 
 Bounds Collider::bounds() const {
   if (!handle_) {

@@ -33,6 +33,10 @@ class Collider : public Component {
   ColliderHandle handle_{};
   uint32_t syncedStamp_ = 0;
   bool synced_ = false;
+  // Physics::BodyOf's answer and the versions it was found under.
+  mutable Rigidbody* body_ = nullptr;
+  mutable uint32_t bodyVersion_ = 0;
+  mutable uint64_t bodyShape_ = 0;
 };
 
 }  // namespace velmora

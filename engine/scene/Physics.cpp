@@ -46,6 +46,11 @@ Rigidbody* FindBody(const Collider* c) {
   return nullptr;
 }
 
+bool ColliderOrBody(const Component* c) {
+  Component* m = const_cast<Component*>(c);
+  return ComponentCast<Collider>(m) || ComponentCast<Rigidbody>(m);
+}
+
 // The objects that hear about a collider's contacts: its own, and its
 // body's when the body sits on a parent.
 int ReceiversOf(Collider* c, GameObject* out[2]) {
@@ -131,6 +136,18 @@ void Physics::Unregister(Rigidbody* b) {
   for (Collider* c : S().colliders) c->synced_ = false;
 }
 
+Rigidbody* Physics::BodyOf(const Collider* c) {
+  static const int watch = Engine::WatchShape(&ColliderOrBody);
+  State& s = S();
+  uint64_t shape = Engine::ShapeVersion(watch);
+  if (c->bodyVersion_ != s.bodyVersion || c->bodyShape_ != shape) {
+    c->body_ = FindBody(c);
+    c->bodyVersion_ = s.bodyVersion;
+    c->bodyShape_ = shape;
+  }
+  return c->body_;
+}
+
 void Physics::FixedStep(float dt) {
   State& s = S();
   PhysicsWorld& w = s.world;
@@ -151,7 +168,7 @@ void Physics::FixedStep(float dt) {
     if (c->synced_ && t->changeStamp() == c->syncedStamp_) continue;
     Vector3 center, half;
     box->WorldBox(center, half);
-    Rigidbody* body = FindBody(c);
+    Rigidbody* body = BodyOf(c);
     BodyHandle bh = body ? body->handle_ : BodyHandle{};
     if (w.GetColliderBody(c->handle_) != bh) {
       if (bh) w.AttachCollider(c->handle_, bh, center - w.GetPosition(bh));

@@ -60,6 +60,10 @@ class Physics {
   static void Unregister(Collider* c);
   static void Register(Rigidbody* b);
   static void Unregister(Rigidbody* b);
+  // The body a collider moves with (its own object's or the nearest
+  // parent's), kept until bodies come or go or the tree around colliders
+  // and bodies changes shape.
+  static Rigidbody* BodyOf(const Collider* c);
 };
 
 }  // namespace velmora

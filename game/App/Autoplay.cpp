@@ -59,13 +59,6 @@ const GameObject* ClickTaker(const GameObject* hit) {
   return nullptr;
 }
 
-template <class T>
-void CollectLive(std::vector<T*>& out) {
-  out.clear();
-  for (GameObject* root : Engine::Roots())
-    if (root && root->activeSelf()) root->GetComponentsInChildren<T>(out);
-}
-
 }  // namespace
 
 Autoplay::Autoplay(const AutoplayOptions& options) : options_(options) {
@@ -115,8 +108,7 @@ void Autoplay::Tap(Vector2 p) {
 
 bool Autoplay::TouchPoint(Vector2& out) {
   // The run's touch surface: the tap area whose press starts a swipe.
-  std::vector<EventTrigger*>& triggers = triggers_;
-  CollectLive(triggers);
+  const std::vector<EventTrigger*>& triggers = triggers_.Get();
   float sx = float(Screen::width) / 480.0f, sy = float(Screen::height) / 800.0f;
   for (EventTrigger* t : triggers) {
     bool surface = false;
@@ -245,13 +237,9 @@ void Autoplay::CollectTargets(bool inRun) {
       return;
     }
   };
-  std::vector<Button*>& buttons = buttons_;
-  CollectLive(buttons);
-  for (Button* b : buttons)
+  for (Button* b : buttons_.Get())
     if (b->IsInteractable() && b->gameObject()->activeInHierarchy()) consider(b->gameObject(), b->onClick);
-  std::vector<EventTrigger*>& triggers = triggers_;
-  CollectLive(triggers);
-  for (EventTrigger* t : triggers)
+  for (EventTrigger* t : triggers_.Get())
     if (t->isActiveAndEnabled()) {
       consider(t->gameObject(), t->onPointerClick);
       consider(t->gameObject(), t->onPointerDown);
@@ -337,9 +325,7 @@ bool Autoplay::TypeName() {
     nextTapTime_ = now_ + 0.3;
     return true;
   }
-  std::vector<InputField*> fields;
-  CollectLive(fields);
-  for (InputField* f : fields) {
+  for (InputField* f : fields_.Get()) {
     if (!f->isActiveAndEnabled() || !f->text.empty()) continue;
     auto* rt = f->GetComponent<RectTransform>();
     if (!rt) continue;
@@ -363,8 +349,7 @@ void Autoplay::MeasureTrack() {
   // The track's speed, as a player judges it: how fast the ground moves.
   float dt = Time::deltaTime();
   if (dt <= 0 || Time::timeScale() <= 0) return;
-  std::vector<TerrainInformation*>& pieces = pieces_;
-  CollectLive(pieces);
+  const std::vector<TerrainInformation*>& pieces = pieces_.Get();
   TerrainInformation* tracked = nullptr;
   for (TerrainInformation* p : pieces)
     if (p->InstanceId() == trackPieceId_ && p->gameObject()->activeInHierarchy()) tracked = p;
@@ -411,9 +396,7 @@ void Autoplay::LookAtTrack(HeroController* hero) {
   float skill = options_.skill;
   // A good player sees further ahead.
   float horizon = 0.7f + 1.8f * skill;
-  std::vector<BarrierInformation*>& barriers = barriers_;
-  CollectLive(barriers);
-  for (BarrierInformation* b : barriers) {
+  for (BarrierInformation* b : barriers_.Get()) {
     if (!b->isActiveAndEnabled() || b->neverDestroy) continue;  // ramps and roofs are ground
     auto* box = b->gameObject()->GetComponent<BoxCollider>();
     if (!box) continue;
@@ -474,9 +457,7 @@ void Autoplay::LookAtTrack(HeroController* hero) {
     if (s.frame != frame_) stale_.push_back(id);
   for (uint64_t id : stale_) seen_.erase(id);
 
-  std::vector<ItemInformation*>& items = items_;
-  CollectLive(items);
-  for (ItemInformation* item : items) {
+  for (ItemInformation* item : items_.Get()) {
     if (!item->startNow || !item->isActiveAndEnabled()) continue;
     float value = 0;
     switch (item->typeItem) {

@@ -20,10 +20,13 @@
 #include <vector>
 
 #include "engine/core/Input.h"
+#include "engine/core/LiveComponents.h"
 #include "engine/core/Math.h"
 #include "engine/ui/UIRect.h"
 
 namespace velmora {
+
+class InputField;
 
 class BarrierInformation;
 class Button;
@@ -149,7 +152,35 @@ class Autoplay {
   bool crashedThisRun_ = false;
 
   std::vector<Obstacle> obstacles_;
-  std::unordered_map<uint64_t, Seen> seen_;
+  // The barriers in view, by id: a few dozen at most, kept in one block so
+  // that a barrier coming into view allocates nothing.
+  class SeenTable {
+   public:
+    using Entry = std::pair<uint64_t, Seen>;
+    SeenTable() { entries_.reserve(256); }
+    std::pair<Entry*, bool> try_emplace(uint64_t id) {
+      for (Entry& e : entries_)
+        if (e.first == id) return {&e, false};
+      entries_.emplace_back(id, Seen{});
+      return {&entries_.back(), true};
+    }
+    Seen& operator[](uint64_t id) { return try_emplace(id).first->second; }
+    void erase(uint64_t id) {
+      for (Entry& e : entries_)
+        if (e.first == id) {
+          e = entries_.back();
+          entries_.pop_back();
+          return;
+        }
+    }
+    void clear() { entries_.clear(); }
+    std::vector<Entry>::iterator begin() { return entries_.begin(); }
+    std::vector<Entry>::iterator end() { return entries_.end(); }
+
+   private:
+    std::vector<Entry> entries_;
+  };
+  SeenTable seen_;
   std::vector<uint64_t> stale_;
   struct Pickup {
     int lane = 0;
@@ -164,12 +195,16 @@ class Autoplay {
   uint64_t trackPieceId_ = 0;
   float trackPieceZ_ = 0;
 
-  // What the scene shows this frame; kept so a frame allocates nothing.
-  std::vector<BarrierInformation*> barriers_;
-  std::vector<ItemInformation*> items_;
-  std::vector<TerrainInformation*> pieces_;
-  std::vector<Button*> buttons_;
-  std::vector<EventTrigger*> triggers_;
+  // What the scene holds, kept until the tree of objects changes shape
+  // rather than looked for again each frame; each use checks what shows.
+  LiveComponents<BarrierInformation> barriers_;
+  // Pick-ups are only summed (whole numbers), so their order is free and
+  // coins flying to a magnet need not make the list again.
+  LiveComponents<ItemInformation, ListOrder::Any> items_;
+  LiveComponents<TerrainInformation> pieces_;
+  LiveComponents<Button> buttons_;
+  LiveComponents<EventTrigger> triggers_;
+  LiveComponents<InputField> fields_;
 };
 
 }  // namespace velmora

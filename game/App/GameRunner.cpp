@@ -1,11 +1,13 @@
 #include "game/App/GameRunner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/anim/AnimationLibrary.h"
 #include "engine/ui/UIContent.h"
@@ -25,11 +27,13 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/GameBackend.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/RoomClient.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/render/RenderContent.h"
 #include "engine/scene/Physics.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/UiDrawListRenderer.h"
 #include "engine/text/TextSystem.h"
 #include "game/App/Autoplay.h"
 #include "game/App/InputScript.h"
@@ -37,6 +41,7 @@
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/ModulesState.h"
+#include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "server/Backend.h"
 
@@ -55,7 +60,8 @@ PreferenceStore& Store() {
 
 std::unique_ptr<InputScript> scriptHolder;
 
-bool LoadBuild(const std::string& contentDir, std::string& error) {
+template <class Step>
+bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
   std::string file = contentDir + "/build.json";
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -91,23 +97,44 @@ bool LoadBuild(const std::string& contentDir, std::string& error) {
   }
   // Assets first (templates name them), then templates (scenes place them).
   std::error_code ec;
+  step("build list");
   if (std::filesystem::is_directory(contentDir + "/render", ec) &&
       !RenderContent::LoadDirectory(contentDir + "/render", error))
     return false;
+  step("render content");
   if (std::filesystem::is_directory(contentDir + "/audio", ec) &&
       !AudioContent::LoadDirectory(contentDir + "/audio", error))
     return false;
+  step("sounds");
   if (std::filesystem::is_directory(contentDir + "/anim", ec) &&
       !AnimationLibrary::LoadDirectory(contentDir + "/anim", error))
     return false;
   if (std::filesystem::is_directory(contentDir + "/icons", ec) && !UIContent::LoadIcons(contentDir + "/icons", error))
     return false;
+  step("animations and icons");
   if (!ContentLoader::LoadTemplates(contentDir + "/templates", error)) return false;
   for (size_t i = 0; i < names.size(); ++i)
     if (!ContentLoader::AddScene(names[i], contentDir + "/" + j["scenes"][i]["file"].get<std::string>(), error))
       return false;
   SceneManager::SetBuildList(names);
+  step("templates and scenes");
   return true;
+}
+
+// "HOST:PORT" of a base address such as "http://HOST:PORT/": where the room
+// service of that deployment is, on UDP at the same port number.
+std::string RoomsAddressOf(const std::string& base) {
+  std::string rest = base;
+  int port = 80;
+  if (size_t scheme = rest.find("://"); scheme != std::string::npos) {
+    if (rest.compare(0, scheme, "https") == 0) port = 443;
+    rest = rest.substr(scheme + 3);
+  }
+  rest = rest.substr(0, rest.find('/'));
+  if (rest.empty()) return "";
+  size_t colon = rest.rfind(':');
+  if (colon != std::string::npos && rest.find(']', colon) == std::string::npos) return rest;
+  return rest + ":" + std::to_string(port);
 }
 
 std::string Hex(uint64_t v) {
@@ -123,6 +150,13 @@ GameRunner::~GameRunner() = default;
 
 bool GameRunner::Start(const RunOptions& o, std::string& error) {
   options_ = o;
+  startupSteps_.clear();
+  auto stepStart = std::chrono::steady_clock::now();
+  auto step = [&](const char* name) {
+    auto now = std::chrono::steady_clock::now();
+    startupSteps_.push_back({name, std::chrono::duration<double, std::milli>(now - stepStart).count()});
+    stepStart = now;
+  };
   if (options_.contentDir.empty()) options_.contentDir = VELMORA_CONTENT_DIR;
   if (options_.fps <= 0) {
     error = "--fps must be at least 1";
@@ -176,6 +210,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     script_ = scriptHolder.get();
   }
 
+  step("settings");
   Store().Open(DataPaths::PreferencesFile());
   Store().SetObserver([](const std::string& key, const std::string& value, bool deleted) {
     if (deleted) {
@@ -208,16 +243,33 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   // The accounts service answers on the score server's port unless another is named.
   std::string accounts = !options_.accountsServer.empty() ? options_.accountsServer : Settings::Get("accounts_url", server);
   GameBackend::Configure(accounts, options_.titleId.empty() ? Settings::Get("backend.title_id", "velmora") : options_.titleId);
+  {
+    std::string rooms = Settings::Get("rooms_address", "");
+    if (rooms.empty()) rooms = embedded_ ? embedded_->RoomsAddress() : RoomsAddressOf(server);
+    RoomClient::Instance().SetServiceAddress(rooms);
+    RoomClient::Instance().SetSendRate(Settings::GetInt("room_send_rate", 10));
+    RoomNetwork::Init();
+  }
   WebRequest::SetDeterministic(options_.headless);
+  step("saved data and score service");
 
   RegisterGameTypes();
   if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
-  if (!LoadBuild(options_.contentDir, error)) return false;
+  step("languages");
+  // Sounds are made on worker threads while the game starts in a window; a
+  // headless run has no one to hear them, so each is made when first played.
+  AudioContent::SetSynthesis(options_.headless ? AudioContent::Synthesis::OnFirstUse
+                                               : AudioContent::Synthesis::Background);
+  if (!LoadBuild(options_.contentDir, error, step)) return false;
+  // In a window the icons are rasterised on worker threads while the rest
+  // starts, not in the first frame.
+  if (!options_.headless) UiDrawListRenderer::PrerenderIcons();
   {
     // Without fonts the game still runs; its texts are laid out roughly and not drawn.
     std::string fontError;
     if (!TextSystem::Init(options_.contentDir + "/fonts.json", fontError)) LogWarning(fontError);
   }
+  step("fonts");
 
   SceneManager::SetSceneLoadedListener([](const std::string& name) { Trace::Event("scene", {{"name", name}}); });
   if (options_.headless) {
@@ -239,6 +291,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   });
   if (!SceneManager::ProcessPendingLoad(error)) return false;
   TraceStatus();
+  step("first scene");
   return true;
 }
 
@@ -252,6 +305,7 @@ void GameRunner::TraceStatus() {
 
 void GameRunner::Frame(double frameSeconds) {
   WebRequest::Pump();
+  RoomNetwork::Service();
   // The renderer follows the effects level the player chose.
   RenderSettings::effectsLevel = Modules::reducedEffect;
   if (script_) {
@@ -263,7 +317,11 @@ void GameRunner::Frame(double frameSeconds) {
                        if (g) g->SendMessage("OnPointerClick");
                      });
   }
-  if (bot_) bot_->FeedFrame(float(frameSeconds));
+  if (bot_) {
+    auto t0 = std::chrono::steady_clock::now();
+    bot_->FeedFrame(float(frameSeconds));
+    botSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
   Engine::Tick(float(frameSeconds));
   AudioSystem::Update();
   TraceStatus();
@@ -279,7 +337,23 @@ int GameRunner::RunHeadless() {
   const double dt = 1.0 / options_.fps;
   int64_t frames = options_.frames;
   if (frames <= 0 && options_.seconds > 0) frames = int64_t(options_.seconds * options_.fps + 0.5);
+  // While connected to the room service a headless run keeps its game time
+  // in step with the wall clock: a race is a real-time exchange with
+  // another device, which a run far ahead of real time would not be.
+  auto wallStart = std::chrono::steady_clock::now();
+  double gameAtWallStart = 0;
+  bool paced = false;
   for (int64_t i = 0; frames <= 0 || i < frames; ++i) {
+    bool connected = RoomClient::Instance().IsConnected();
+    if (connected && !paced) {
+      wallStart = std::chrono::steady_clock::now();
+      gameAtWallStart = double(i) * dt;
+    }
+    paced = connected;
+    if (paced) {
+      auto due = wallStart + std::chrono::duration<double>(double(i) * dt - gameAtWallStart);
+      std::this_thread::sleep_until(due);
+    }
     Frame(dt);
     if (!failure_.empty()) {
       std::fprintf(stderr, "%s\n", failure_.c_str());
@@ -294,6 +368,7 @@ void GameRunner::Finish() {
   if (options_.dumpState) std::printf("%s\n", ModulesState::Dump().c_str());
   std::fflush(stdout);
   Trace::Close();
+  RoomNetwork::Shutdown();
   Engine::Shutdown();
   TextSystem::Shutdown();
   WebRequest::Shutdown();

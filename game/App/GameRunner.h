@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -53,6 +54,14 @@ class GameRunner {
   // The bot, when the run is played by it.
   const Autoplay* bot() const { return bot_.get(); }
   const std::string& failure() const { return failure_; }
+  // Real time the bot has spent looking and deciding, over all frames.
+  double botSeconds() const { return botSeconds_; }
+  // Where Start's time went, in order: (step, milliseconds).
+  struct StartupStep {
+    const char* name;
+    double ms;
+  };
+  const std::vector<StartupStep>& startupSteps() const { return startupSteps_; }
 
  private:
   void TraceStatus();
@@ -62,6 +71,8 @@ class GameRunner {
   int lastStatus_ = -1;
   double nextHashTime_ = 1.0;
   std::string failure_;
+  double botSeconds_ = 0;
+  std::vector<StartupStep> startupSteps_;
   std::unique_ptr<Backend> embedded_;  // the local services, when no server is named
 };
 

@@ -303,15 +303,18 @@ struct ScoreService::Impl {
     }
     s.Add("GET", ServiceMetrics::PathOf(Endpoint::healthz), [this](const HttpRequest&, HttpResponse& r) {
       std::string error;
-      if (store->Ping(error)) {
-        Reply(r, "ok\n");
-      } else {
+      if (!store->Ping(error)) {
         Fail(r, ReplyKind::text, 503, "database: " + error);
+      } else if (std::string other = config.extraHealth ? config.extraHealth() : ""; !other.empty()) {
+        Fail(r, ReplyKind::text, 503, other);
+      } else {
+        Reply(r, "ok\n");
       }
     });
     s.Add("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
       r.status = 200;
-      r.SetContent(metrics.Render(StoreMetrics()), "text/plain; version=0.0.4");
+      r.SetContent(metrics.Render(StoreMetrics() + (config.extraMetrics ? config.extraMetrics() : "")),
+                   "text/plain; version=0.0.4");
     });
   }
 };

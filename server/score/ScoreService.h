@@ -26,6 +26,10 @@ struct ScoreServiceConfig {
   // Unix time in seconds, which picks the day's mission and challenge; the
   // system clock when empty.
   std::function<std::int64_t()> clock;
+  // Services that run beside this one in the backend: their lines for
+  // /metrics, and their health for /healthz (empty when healthy, else why not).
+  std::function<std::string()> extraMetrics;
+  std::function<std::string()> extraHealth;
 };
 
 class ScoreService {

@@ -214,3 +214,54 @@ TEST(AudioContentErrorsTest, ErrorsNameTheFileAndThePath) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Made on workers, or when first played, every clip has from the start the
+// length it ends with, and the samples that come are those made at once.
+TEST(AudioSynthesisTest, LaterSynthesisGivesTheSameClipsAndKnowsTheirLengthsAtOnce) {
+  std::string error;
+  Assets::Clear();
+  AudioContent::SetSynthesis(AudioContent::Synthesis::Now);
+  ASSERT_TRUE(AudioContent::LoadDirectory(kContent, error)) << error;
+  std::map<std::string, std::vector<float>> now;
+  std::map<std::string, float> lengths;
+  for (const std::string& name : kGameClips) {
+    now[name] = Samples(name);
+    lengths[name] = Assets::Find<AudioClip>(name)->length();
+  }
+  for (auto mode : {AudioContent::Synthesis::Background, AudioContent::Synthesis::OnFirstUse}) {
+    Assets::Clear();
+    AudioContent::SetSynthesis(mode);
+    ASSERT_TRUE(AudioContent::LoadDirectory(kContent, error)) << error;
+    for (const std::string& name : kGameClips) {
+      AudioClip* c = Assets::Find<AudioClip>(name);
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_EQ(c->length(), lengths[name]) << name;
+      if (mode == AudioContent::Synthesis::OnFirstUse) {
+        EXPECT_TRUE(c->pending()) << name;
+        EXPECT_TRUE(c->samples.empty()) << name;
+      }
+    }
+    // One asked for, the rest as they come (or all at once).
+    AudioClip* first = Assets::Find<AudioClip>(kGameClips[3]);
+    AudioContent::EnsureSamples(first);
+    EXPECT_FALSE(first->pending());
+    EXPECT_EQ(first->samples, now[kGameClips[3]]);
+    AudioContent::FinishAll();
+    for (const std::string& name : kGameClips) {
+      EXPECT_FALSE(Assets::Find<AudioClip>(name)->pending()) << name;
+      EXPECT_EQ(Samples(name), now[name]) << name;
+    }
+  }
+  // Clips dropped while their samples are on the way are no trouble.
+  AudioContent::SetSynthesis(AudioContent::Synthesis::Background);
+  ASSERT_TRUE(AudioContent::LoadDirectory(kContent, error)) << error;
+  Assets::Clear();
+  AudioContent::FinishAll();
+  AudioContent::SetSynthesis(AudioContent::Synthesis::Now);
+}
+
+}  // namespace
+}  // namespace velmora

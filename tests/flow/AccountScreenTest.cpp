@@ -59,6 +59,23 @@ class AccountScreenTest : public GameFixture {
            nlohmann::json{{"statistics", {{{"name", "Score"}, {"value", score}}}}}.dump(), "application/json");
   }
 
+  // What the tests before would have done: each test may run alone in its
+  // own process.
+  static void Register() {
+    if (!M().loggedInPlayfabId.empty()) return;
+    M().Open_EmailScreen();
+    M().EmailInput->SetText("ana@example.org");
+    M().PasswordInput->SetText("123456");
+    M().RegisterButton();
+    Frames(5);
+  }
+  static void PickName(const std::string& name) {
+    M().NameInput->SetText(name);
+    M().SubmitNameButton();
+    for (int i = 0; i < 1200 && !MainPageOpen(); ++i) Frames(1);
+    Frames(30);
+  }
+
   struct Row {
     std::string place, name, value;
     bool cyan;
@@ -103,6 +120,8 @@ TEST_F(AccountScreenTest, AFiveCharacterPasswordIsRefusedHereAndASixCharacterOne
 }
 
 TEST_F(AccountScreenTest, TheNameWindowRefusesAnEmptyNameThenTheNameReachesTheMenu) {
+  ASSERT_TRUE(started_) << error_;
+  Register();
   M().NameInput->SetText("");
   M().SubmitNameButton();
   Frames(2);
@@ -118,11 +137,8 @@ TEST_F(AccountScreenTest, TheNameWindowRefusesAnEmptyNameThenTheNameReachesTheMe
   EXPECT_TRUE(M().NameWindow->activeSelf());
   EXPECT_EQ(1058, AccountEvents().back()["code"]);
 
-  M().NameInput->SetText("Ana Star");
-  M().SubmitNameButton();
-  for (int i = 0; i < 1200 && !MainPageOpen(); ++i) Frames(1);
+  PickName("Ana Star");
   ASSERT_TRUE(MainPageOpen());
-  Frames(30);
   EXPECT_EQ("Ana Star", PlayfabManager::PlayerName);
   GameObject* label = GameObject::Find("Canvas/Menu/PlayerName/Pill/Label");
   ASSERT_NE(nullptr, label);
@@ -130,6 +146,13 @@ TEST_F(AccountScreenTest, TheNameWindowRefusesAnEmptyNameThenTheNameReachesTheMe
 }
 
 TEST_F(AccountScreenTest, TheRunsCoinsReachTheLeaderboardAndASecondRequestReplacesEveryRow) {
+  ASSERT_TRUE(started_) << error_;
+  if (!MainPageOpen()) {
+    Register();
+    AddPlayer("other-device", "Ana Runner", 10);
+    PickName("Ana Star");
+  }
+  ASSERT_TRUE(MainPageOpen());
   // (The embedded service limits log-ins per address: a few players do.)
   for (int i = 0; i < 20; ++i) AddPlayer("device-" + std::to_string(i), "Runner " + std::to_string(i), 1000 + i * 10);
   PlayfabManager::SendLeaderboard(1005);  // between the 0th and the 1st

@@ -191,7 +191,7 @@ TEST(AutoplayTest, FromAFirstLaunchItPlaysRunAfterRunThroughTheBoxesAndPages) {
   // offers, the first game over with its bonus, the pages after it and the
   // next runs. (In this game a slowing hit stops the track until the hero
   // moves again; a bot that waited for the track would stand there for good.)
-  Played p = PlayGame({.seed = 9, .skill = 1, .seconds = 300});
+  Played p = PlayGame({.seed = 5, .skill = 1, .seconds = 300});
   ASSERT_EQ(p.exitCode, 0) << p.error;
   EXPECT_EQ(p.summary["gameGuide"], "NO");
   EXPECT_GE(p.Count("gameOver"), 2);

@@ -43,36 +43,38 @@ void SetChildText(GameObject* parent, const char* name, const std::string& value
 // column, even ones in the left, a row higher for every two slots.
 Vector3 SlotPosition(int slot) { return {slot % 2 == 1 ? 250.0f : -490.0f, float(slot / 2) * 60.0f, 0}; }
 
-// The timer panels under containMesItems that have not begun to go away.
-std::vector<PanelShowUseItem*> LivePanels() {
-  std::vector<PanelShowUseItem*> panels;
+// Calls fn for each timer panel under containMesItems that has not begun to
+// go away, in order, until it returns true.
+template <class Fn>
+void ForLivePanels(Fn&& fn) {
   GameObject* contain = Modules::containMesItems.Get();
-  if (!contain) return panels;
+  if (!contain) return;
   for (int i = 0; i < contain->childCount(); ++i) {
     GameObject* g = contain->childObject(i);
     if (g->IsDestroyRequested()) continue;
-    if (auto* p = g->GetComponent<PanelShowUseItem>()) panels.push_back(p);
+    if (auto* p = g->GetComponent<PanelShowUseItem>())
+      if (fn(p)) return;
   }
-  return panels;
 }
 
 PanelShowUseItem* FindPanel(TypeItems codeItem) {
-  for (PanelShowUseItem* p : LivePanels())
-    if (p->codeItemNow == codeItem) return p;
-  return nullptr;
+  PanelShowUseItem* found = nullptr;
+  ForLivePanels([&](PanelShowUseItem* p) {
+    if (p->codeItemNow == codeItem) found = p;
+    return found != nullptr;
+  });
+  return found;
 }
 
-// The slot of a new panel. While run-start items are owned their buttons
-// stand where the left column would be, so only odd slots are used.
+// The slot of a new panel: the lowest free one. While run-start items are
+// owned their buttons stand where the left column would be, so only odd
+// slots are used.
 int ChooseSlot() {
   bool reserved = Modules::totalHeadStart > 0 || Modules::totalScoreBooster > 0;
-  std::vector<int> used;
-  for (PanelShowUseItem* p : LivePanels()) used.push_back(p->numberSlot);
-  if (used.empty()) return reserved ? 1 : 0;
-  std::sort(used.begin(), used.end());
-  for (int slot = 0;; ++slot) {
-    if (reserved && slot % 2 == 0) continue;
-    if (!std::binary_search(used.begin(), used.end(), slot)) return slot;
+  for (int slot = reserved ? 1 : 0;; slot += reserved ? 2 : 1) {
+    bool used = false;
+    ForLivePanels([&](PanelShowUseItem* p) { return used = p->numberSlot == slot; });
+    if (!used) return slot;
   }
 }
 
@@ -129,8 +131,10 @@ GameObject* Modules::FindPanelShowItem(TypeItems codeItem) {
 }
 
 void Modules::RemovePanelShowItem(TypeItems codeItem, bool handleContent) {
-  for (PanelShowUseItem* p : LivePanels())
+  ForLivePanels([&](PanelShowUseItem* p) {
     if (p->codeItemNow == codeItem) p->RemovePanel(handleContent);
+    return false;
+  });
 }
 
 void Modules::ShowMessageBonusRoad(int typeMessage) {

@@ -29,10 +29,9 @@ void MagnetController::FixedUpdate() {
   if (typeMagnet == TypeMagnet::hoverboard && (Modules::useMagnet || Modules::usePower)) return;
   GameObject* hero = Modules::mainCharacter.Get();
   Vector3 heroPos = hero ? hero->transform()->position() : Vector3{};
-  // Copied: adding components to coins must not disturb the query's list.
-  std::vector<Ref<Collider>> found;
-  for (Collider* c : Physics::OverlapSphere(transform()->position(), radiusMagnet)) found.emplace_back(c);
-  for (const Ref<Collider>& ref : found) {
+  found_.clear();  // keeps its capacity (made with room for 256)
+  for (Collider* c : Physics::OverlapSphere(transform()->position(), radiusMagnet)) found_.emplace_back(c);
+  for (const Ref<Collider>& ref : found_) {
     Collider* c = ref.Get();
     if (!c) continue;
     GameObject* coin = c->gameObject();

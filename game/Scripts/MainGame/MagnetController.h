@@ -5,11 +5,15 @@
 // power-up that also pulls coins is on.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/Scripts/MainGame/TypeMagnet.h"
 
 namespace velmora {
+
+class Collider;
 
 class MagnetController : public Component {
  public:
@@ -24,6 +28,11 @@ class MagnetController : public Component {
 
   void FixedUpdate() override;
   void SetupCoins(GameObject* coinSet, GameObject* objectFollow);
+
+ private:
+  // The colliders in reach, copied (adding components to coins must not
+  // disturb the query's list) into storage kept from one look to the next.
+  std::vector<Ref<Collider>> found_ = std::vector<Ref<Collider>>(256);
 };
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #include "game/Scripts/MainGame/MoveToMagnet.h"
 
+#include <new>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -16,6 +18,44 @@ void MoveToMagnet::Reflect(TypeBuilder<MoveToMagnet>& t) {
   t.Field<&MoveToMagnet::speedMove>("speedMove");
   t.Field<&MoveToMagnet::radiusEnd>("radiusEnd");
   t.Method<&MoveToMagnet::DestroyMe>("DestroyMe");
+}
+
+namespace {
+
+std::vector<void*>& FreeBlocks() {
+  static std::vector<void*> blocks = [] {
+    std::vector<void*> v;
+    v.reserve(256);
+    return v;
+  }();
+  return blocks;
+}
+
+}  // namespace
+
+void* MoveToMagnet::operator new(std::size_t size) {
+  auto& blocks = FreeBlocks();
+  if (size == sizeof(MoveToMagnet) && !blocks.empty()) {
+    void* p = blocks.back();
+    blocks.pop_back();
+    return p;
+  }
+  return ::operator new(size);
+}
+
+void MoveToMagnet::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  auto& blocks = FreeBlocks();
+  // The list grows only when more coins fly at once than ever before; a
+  // block that cannot be kept goes back to the heap.
+  if (size == sizeof(MoveToMagnet)) {
+    try {
+      blocks.push_back(p);
+      return;
+    } catch (...) {
+    }
+  }
+  ::operator delete(p);
 }
 
 void MoveToMagnet::Start() {

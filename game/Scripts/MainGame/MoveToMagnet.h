@@ -2,6 +2,8 @@
 // to its target and is counted when it arrives.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -19,6 +21,11 @@ class MoveToMagnet : public Component {
   void Start() override;
   void FixedUpdate() override;
   void DestroyMe();
+
+  // One is made for every coin a magnet pulls: their storage is kept and
+  // handed out again instead of going back to the heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
  private:
   bool done_ = false;

@@ -1,0 +1,114 @@
+// Start-up to the first frame in a window, as the game does it: the game's
+// own start (settings, saved data, score service, content, fonts, the first
+// scene), then the window, the renderer and the sound device, then the
+// first frame drawn and shown. Prints the total and each step, in
+// milliseconds, as JSON lines. Needs a display (xvfb-run works):
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2,3 build/release/bench/play/bench_startup
+//
+// The waits the game is designed to have (the intro's count, the loading
+// bar) come after the first frame and are not counted.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/window/Window.h"
+#include "game/App/GameRunner.h"
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void Print(const std::string& metric, double value) {
+  std::printf("{\"metric\":\"%s\",\"value\":%.3f,\"unit\":\"ms\"}\n", metric.c_str(), value);
+}
+
+std::string Slug(const char* name) {
+  std::string s;
+  for (const char* p = name; *p; ++p) s += (*p == ' ') ? '_' : *p;
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  SetLogQuiet(true);
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("velmora-bench-startup-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
+
+  auto t0 = Clock::now();
+  auto last = t0;
+  auto lap = [&] {
+    auto now = Clock::now();
+    double ms = std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+    return ms;
+  };
+
+  RunOptions o;
+  o.dataDir = dir.string();
+  GameRunner runner;
+  std::string error;
+  if (!runner.Start(o, error)) {
+    std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+    return 1;
+  }
+  double start = lap();
+  Window window;
+  WindowOptions wo;
+  wo.width = 540;
+  wo.height = 900;
+  if (!window.Open(wo, error)) {
+    std::fprintf(stderr, "bench_startup: no window: %s\n", error.c_str());
+    return 1;
+  }
+  double windowMs = lap();
+  if (!RenderSystem::Init(error)) {
+    std::fprintf(stderr, "bench_startup: no renderer: %s\n", error.c_str());
+    return 1;
+  }
+  double rendererMs = lap();
+  std::string soundError;
+  bool sound = AudioSystem::Init(soundError);
+  double soundMs = lap();
+  window.PollEvents();
+  PixelSize size = window.DrawableSize();
+  Screen::width = size.width;
+  Screen::height = size.height;
+  runner.Frame(1.0 / 60);
+  double tickMs = lap();
+  RenderSystem::RenderFrame(size.width, size.height);
+  double drawMs = lap();
+  window.SwapBuffers();
+  double swapMs = lap();
+  double total = std::chrono::duration<double, std::milli>(last - t0).count();
+
+  Print("startup_first_frame_ms", total);
+  for (const auto& s : runner.startupSteps()) Print("startup_ms_" + Slug(s.name), s.ms);
+  Print("startup_ms_game_start", start);
+  // The window and its OpenGL context: the display server and the driver.
+  Print("startup_ms_window", windowMs);
+  Print("startup_ms_renderer", rendererMs);
+  Print("startup_ms_sound_device", soundMs);
+  Print("startup_ms_first_tick", tickMs);
+  Print("startup_ms_first_draw", drawMs);
+  Print("startup_ms_first_swap", swapMs);
+  if (!sound) std::fprintf(stderr, "bench_startup: no sound device (%s)\n", soundError.c_str());
+
+  RenderSystem::Shutdown();
+  AudioSystem::Shutdown();
+  runner.Finish();
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
