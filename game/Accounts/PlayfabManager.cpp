@@ -1,6 +1,7 @@
 #include "game/Accounts/PlayfabManager.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Device.h"
@@ -92,6 +93,10 @@ void PlayfabManager::Start() {
   PickScreenLanguage();
   ChangeAllLanguage();
   Show(buttonOffline, false);
+}
+
+void PlayfabManager::Update() {
+  if (Input::GetKeyDown(KeyCode::Escape) && Shown(EmailScreen)) Close_EmailScreen();
 }
 
 void PlayfabManager::OnDestroy() {

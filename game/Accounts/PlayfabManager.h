@@ -69,6 +69,8 @@ class PlayfabManager : public Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  // The back key closes the e-mail form.
+  void Update() override;
 
   void ChangeAllLanguage();
 
