@@ -180,43 +180,24 @@ void PlayfabManager::RegisterButton() {
     return;
   }
   busy_ = true;
-  Ref<PlayfabManager> self = this;
   GameBackend::RegisterWithEmail(
       FieldText(EmailInput), password,
-      [self](const BackendLogin& r) {
-        if (PlayfabManager* m = self.Get()) m->OnRegisterSuccess(r);
-      },
-      [self](const BackendError& e) {
-        if (PlayfabManager* m = self.Get()) m->OnError(e);
-      });
+      Answer(&PlayfabManager::OnRegisterSuccess), Answer(&PlayfabManager::OnError));
 }
 
 void PlayfabManager::LoginButton() {
   if (busy_) return;
   busy_ = true;
-  Ref<PlayfabManager> self = this;
   GameBackend::LoginWithEmail(
       FieldText(EmailInput), FieldText(PasswordInput), true,
-      [self](const BackendLogin& r) {
-        if (PlayfabManager* m = self.Get()) m->OnLoginSuccess(r);
-      },
-      [self](const BackendError& e) {
-        if (PlayfabManager* m = self.Get()) m->OnError(e);
-      });
+      Answer(&PlayfabManager::OnLoginSuccess), Answer(&PlayfabManager::OnError));
 }
 
 void PlayfabManager::ResetPasswordButton() {
   if (busy_) return;
   busy_ = true;
-  Ref<PlayfabManager> self = this;
-  GameBackend::SendRecoveryEmail(
-      FieldText(EmailInput),
-      [self] {
-        if (PlayfabManager* m = self.Get()) m->OnPasswordReset();
-      },
-      [self](const BackendError& e) {
-        if (PlayfabManager* m = self.Get()) m->OnError(e);
-      });
+  GameBackend::SendRecoveryEmail(FieldText(EmailInput), Answer(&PlayfabManager::OnPasswordReset),
+                                 Answer(&PlayfabManager::OnError));
 }
 
 void PlayfabManager::LoginWithGuest() { LoginAsGuest(""); }
@@ -224,15 +205,9 @@ void PlayfabManager::LoginWithGuest() { LoginAsGuest(""); }
 void PlayfabManager::LoginAsGuest(const std::string&) {
   if (busy_) return;
   busy_ = true;
-  Ref<PlayfabManager> self = this;
   GameBackend::LoginWithCustomId(
       Device::DeviceUniqueIdentifier(), true, true,
-      [self](const BackendLogin& r) {
-        if (PlayfabManager* m = self.Get()) m->OnLoginSuccess(r);
-      },
-      [self](const BackendError& e) {
-        if (PlayfabManager* m = self.Get()) m->OnError(e);
-      });
+      Answer(&PlayfabManager::OnLoginSuccess), Answer(&PlayfabManager::OnError));
 }
 
 void PlayfabManager::OnRegisterSuccess(const BackendLogin& result) {
@@ -280,15 +255,8 @@ void PlayfabManager::SubmitNameButton() {
     return;
   }
   busy_ = true;
-  Ref<PlayfabManager> self = this;
-  GameBackend::UpdateDisplayName(
-      name,
-      [self](const std::string& set) {
-        if (PlayfabManager* m = self.Get()) m->OnDisplayNameUpdate(set);
-      },
-      [self](const BackendError& e) {
-        if (PlayfabManager* m = self.Get()) m->OnError(e);
-      });
+  GameBackend::UpdateDisplayName(name, Answer(&PlayfabManager::OnDisplayNameUpdate),
+                                 Answer(&PlayfabManager::OnError));
 }
 
 void PlayfabManager::OnDisplayNameUpdate(const std::string& name) {
@@ -365,34 +333,20 @@ void PlayfabManager::OnLeaderboardUpdate() { LogInfo("Successful leaderboard sen
 void PlayfabManager::GetLeaderboard() {
   Show(LeaderboardPanel, true);
   if (Text* t = textLeaderboardNote.Get()) SetPhrase(t, AllLanguages::topLoading, true);
-  Ref<PlayfabManager> self = this;
-  GameBackend::GetLeaderboard(
-      kStatistic, 0, kLeaderboardSize,
-      [self](const std::vector<BackendEntry>& rows) {
-        if (PlayfabManager* m = self.Get()) m->OnLeaderboardGet(rows);
-      },
-      [self](const BackendError& e) {
-        if (PlayfabManager* m = self.Get()) {
-          if (Text* t = m->textLeaderboardNote.Get()) SetPhrase(t, ErrorText(e), true);
-          m->OnError(e);
-        }
-      });
+  GameBackend::GetLeaderboard(kStatistic, 0, kLeaderboardSize, Answer(&PlayfabManager::OnLeaderboardGet),
+                              Answer(&PlayfabManager::OnLeaderboardError));
 }
 
 void PlayfabManager::GetLeaderboardAroundPlayer() {
   if (Text* t = textLeaderboardNote.Get()) SetPhrase(t, AllLanguages::topLoading, true);
-  Ref<PlayfabManager> self = this;
-  GameBackend::GetLeaderboardAroundPlayer(
-      kStatistic, kLeaderboardSize,
-      [self](const std::vector<BackendEntry>& rows) {
-        if (PlayfabManager* m = self.Get()) m->OnLeaderboardAroundPlayerGet(rows);
-      },
-      [self](const BackendError& e) {
-        if (PlayfabManager* m = self.Get()) {
-          if (Text* t = m->textLeaderboardNote.Get()) SetPhrase(t, ErrorText(e), true);
-          m->OnError(e);
-        }
-      });
+  GameBackend::GetLeaderboardAroundPlayer(kStatistic, kLeaderboardSize,
+                                          Answer(&PlayfabManager::OnLeaderboardAroundPlayerGet),
+                                          Answer(&PlayfabManager::OnLeaderboardError));
+}
+
+void PlayfabManager::OnLeaderboardError(const BackendError& error) {
+  if (Text* t = textLeaderboardNote.Get()) SetPhrase(t, ErrorText(error), true);
+  OnError(error);
 }
 
 void PlayfabManager::OnLeaderboardGet(const std::vector<BackendEntry>& entries) {

@@ -10,6 +10,7 @@
 // is gone with the screen, and those references then read as none.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,18 @@ class PlayfabManager : public Component {
   // The language the loading scene will choose, read from the saved
   // values' clear copies: the account screen comes before the loading scene.
   static void PickScreenLanguage();
-  // Callbacks outlive a switched-off or destroyed manager: they check first.
+  // An answer of the backend for `handler`, dropped once this manager is
+  // gone (answers may come after a scene change).
+  template <class... Args>
+  std::function<void(Args...)> Answer(void (PlayfabManager::*handler)(Args...)) {
+    Ref<PlayfabManager> self = this;
+    return [self, handler](Args... args) {
+      if (PlayfabManager* m = self.Get()) (m->*handler)(args...);
+    };
+  }
+  // The same for an error that also goes to the leaderboard's note.
+  void OnLeaderboardError(const BackendError& error);
+
   RoutineId hideRoutine_;
   bool busy_ = false;
 };

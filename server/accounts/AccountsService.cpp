@@ -18,6 +18,7 @@
 #include "server/accounts/ResetPage.h"
 #include "server/accounts/SqliteAccountStore.h"
 #include "server/common/RateLimiter.h"
+#include "server/common/SqliteStatement.h"
 
 namespace velmora {
 
@@ -29,25 +30,6 @@ constexpr int kMaxLeaderboardRows = 50;
 constexpr std::size_t kMaxStatisticsPerCall = 25;
 constexpr std::int64_t kMaxStart = 1000000;
 constexpr std::int64_t kPruneEverySeconds = 600;
-
-bool SqlitePathOf(const std::string& db, std::string& path, std::string& error) {
-  const std::string prefix = "sqlite:";
-  if (db.compare(0, prefix.size(), prefix) != 0 || db.size() == prefix.size()) {
-    error = "account store must be sqlite:PATH, got \"" + db + "\"";
-    return false;
-  }
-  path = db.substr(prefix.size());
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-      error = "cannot make " + parent.string() + ": " + ec.message();
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string PlayerId(std::int64_t accountId) {
   char buf[24];
@@ -253,17 +235,27 @@ struct AccountsService::Impl {
     }
   }
 
-  bool Register(const HttpRequest& req, Json& reply, AccountError& error) {
-    Body body;
-    std::string title, emailIn, password, email, key, why;
+  // The body of a call that names a title and an e-mail address (and a
+  // password when `password` is given), checked.
+  bool ReadEmailCall(const HttpRequest& req, Body& body, std::string& title, std::string& email,
+                     std::string& key, std::string* password, AccountError& error) {
+    std::string emailIn, why;
     if (!ReadBody(req, body, error) || !ReadTitle(body, title, error) ||
-        !body.String("email", emailIn, error) || !body.String("password", password, error)) {
+        !body.String("email", emailIn, error) ||
+        (password && !body.String("password", *password, error))) {
       return false;
     }
     if (!AccountForm::CheckEmail(emailIn, email, key, why)) {
       error = AccountError::Make(AccountErrorCode::invalidEmail, why);
       return false;
     }
+    return true;
+  }
+
+  bool Register(const HttpRequest& req, Json& reply, AccountError& error) {
+    Body body;
+    std::string title, password, email, key, why;
+    if (!ReadEmailCall(req, body, title, email, key, &password, error)) return false;
     if (!AccountForm::CheckPassword(password, why)) {
       error = AccountError::Make(AccountErrorCode::invalidPassword, why);
       return false;
@@ -298,15 +290,8 @@ struct AccountsService::Impl {
 
   bool Login(const HttpRequest& req, Json& reply, AccountError& error) {
     Body body;
-    std::string title, emailIn, password, email, key, why;
-    if (!ReadBody(req, body, error) || !ReadTitle(body, title, error) ||
-        !body.String("email", emailIn, error) || !body.String("password", password, error)) {
-      return false;
-    }
-    if (!AccountForm::CheckEmail(emailIn, email, key, why)) {
-      error = AccountError::Make(AccountErrorCode::invalidEmail, why);
-      return false;
-    }
+    std::string title, password, email, key, why;
+    if (!ReadEmailCall(req, body, title, email, key, &password, error)) return false;
     if (!Admit(req, title + ":" + key, error)) return false;
     AccountRecord account;
     StoreResult found = store->FindByEmail(title, key, account, why);
@@ -361,15 +346,8 @@ struct AccountsService::Impl {
 
   bool Recover(const HttpRequest& req, Json&, AccountError& error) {
     Body body;
-    std::string title, emailIn, email, key, why;
-    if (!ReadBody(req, body, error) || !ReadTitle(body, title, error) ||
-        !body.String("email", emailIn, error)) {
-      return false;
-    }
-    if (!AccountForm::CheckEmail(emailIn, email, key, why)) {
-      error = AccountError::Make(AccountErrorCode::invalidEmail, why);
-      return false;
-    }
+    std::string title, email, key, why;
+    if (!ReadEmailCall(req, body, title, email, key, nullptr, error)) return false;
     if (!Admit(req, title + ":mail:" + key, error)) return false;
     AccountRecord account;
     StoreResult found = store->FindByEmail(title, key, account, why);
@@ -657,7 +635,7 @@ bool AccountsService::Open(const AccountsServiceConfig& config,
   auto impl = std::make_unique<Impl>();
   impl->config = config;
   std::string path;
-  if (!SqlitePathOf(config.db, path, error)) return false;
+  if (!SqliteFilePath(config.db, "account store", path, error)) return false;
   impl->store = SqliteAccountStore::Open(path, error);
   if (!impl->store) return false;
   MailConfig mail;

@@ -10,6 +10,7 @@
 
 #include "server/score/GoalTables.h"
 #include "server/common/RateLimiter.h"
+#include "server/common/SqliteStatement.h"
 #include "server/score/ScoreForm.h"
 #include "server/score/ServiceMetrics.h"
 #include "server/score/SqliteScoreStore.h"
@@ -33,25 +34,6 @@ constexpr int kDefaultLimit = 30;
 // empty ("null" too): any other text would be drawn as a player row, so a
 // refused ranking request gets an empty body and the reason in a header.
 enum class ReplyKind { text, ranking };
-
-bool SqlitePath(const std::string& db, std::string& path, std::string& error) {
-  const std::string prefix = "sqlite:";
-  if (db.compare(0, prefix.size(), prefix) != 0 || db.size() == prefix.size()) {
-    error = "database must be sqlite:PATH, got \"" + db + "\"";
-    return false;
-  }
-  path = db.substr(prefix.size());
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-      error = "cannot make " + parent.string() + ": " + ec.message();
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -332,7 +314,7 @@ bool ScoreService::Open(const std::string& db, const ScoreServiceConfig& config,
   auto impl = std::make_unique<Impl>();
   impl->config = config;
   std::string path;
-  if (!SqlitePath(db, path, error)) return false;
+  if (!SqliteFilePath(db, "database", path, error)) return false;
   impl->store = SqliteScoreStore::Open(path, GoalTables::Default(), error);
   if (!impl->store) return false;
   impl->addressLimit = std::make_unique<RateLimiter>(config.addressRate, config.addressBurst);
@@ -375,7 +357,7 @@ bool ScoreService::LoadGoalsFile(const std::string& db, const std::string& path,
     return false;
   }
   std::string dbPath;
-  if (!SqlitePath(db, dbPath, error)) return false;
+  if (!SqliteFilePath(db, "database", dbPath, error)) return false;
   return SqliteScoreStore::ReplaceGoalsInFile(dbPath, goals, error);
 }
 
