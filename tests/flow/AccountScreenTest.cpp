@@ -192,3 +192,43 @@ TEST_F(AccountScreenTest, TheRunsCoinsReachTheLeaderboardAndASecondRequestReplac
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A first launch played by the bot from the intro, against the embedded
+// services: it signs in as a guest, names the new player and reaches the menu.
+class GuestLaunchTest : public GameFixture {
+ protected:
+  static void SetUpTestSuite() {
+    FreshDataDir("GuestLaunch");
+    std::filesystem::create_directories(dataDir_);
+    RunOptions o = LaunchOptions(3, "guest-launch-device");
+    o.startScene.clear();
+    o.autoplay = true;
+    o.traceFile = (dataDir_ / "trace.jsonl").string();
+    Launch(o);
+  }
+};
+
+TEST_F(GuestLaunchTest, AFirstLaunchThroughTheGuestPathReachesTheMenu) {
+  ASSERT_TRUE(started_) << error_;
+  ASSERT_TRUE(MainPageOpen());
+  Trace::Flush();
+  std::ifstream in(dataDir_ / "trace.jsonl");
+  std::vector<std::string> seen;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_object()) continue;
+    std::string event = j.value("event", "");
+    if (event == "account") seen.push_back(j.value("action", "") + (j.value("ok", false) ? " ok" : " failed"));
+    if (event == "scene") seen.push_back("scene " + j.value("name", ""));
+  }
+  EXPECT_EQ((std::vector<std::string>{"scene Intro", "scene Login Screen", "guest ok", "name ok", "scene LoadData",
+                                      "scene MainGame"}),
+            seen);
+  EXPECT_EQ("Runner guest-", PlayfabManager::PlayerName) << "the bot names the player after the device";
+}
+
+}  // namespace
+}  // namespace velmora
