@@ -137,9 +137,10 @@ std::string PlayfabManager::FieldText(const Ref<InputField>& field) const {
 // ---- the status line ----
 
 void PlayfabManager::ShowMessage(const std::string& text, Color color) {
-  Trace::Event("status-line", {{"text", text}});
+  // Off the account screen (a game over's post) there is no status line.
   Text* t = MessageText.Get();
   if (!t) return;
+  Trace::Event("status-line", {{"text", text}});
   if (hideRoutine_) {
     // A message that came later is not cleared by an earlier one's timer.
     StopCoroutine(hideRoutine_);
