@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "AccountsFixture.h"
@@ -34,10 +33,15 @@ class AccountsServiceTest : public AccountsFixture {
     return mails;
   }
 
+  // The code in the mail's link: 43 characters of URL-safe base64.
   static std::string TokenOf(const std::string& mail) {
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(mail, m, std::regex("token=([A-Za-z0-9_-]{43})")));
-    return m.size() > 1 ? m[1].str() : "";
+    std::size_t at = mail.find("token=");
+    EXPECT_NE(std::string::npos, at);
+    if (at == std::string::npos) return "";
+    std::string token = mail.substr(at + 6, 43);
+    EXPECT_EQ(std::string::npos, token.find_first_not_of(
+                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"));
+    return token;
   }
 
   JsonReply Reset(const std::string& token, const std::string& password) {
