@@ -1,11 +1,13 @@
 #include "game/GameTypes.h"
 
+#include "engine/anim/AnimatedFields.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/render/CurvedWorldController.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -113,6 +115,8 @@ void RegisterGameTypes() {
   TypeRegistry::Register<ShadowBlob>("ShadowBlob");
   TypeRegistry::Register<SceneRenderSettings>("SceneRenderSettings");
   RegisterUITypes();
+  // The transition panel wipes in and out by its fill.
+  AnimatedFields::Add<&Image::fillAmount>("fillAmount");
   // Game components.
   TypeRegistry::Register<LoadDataGame>("LoadDataGame");
   TypeRegistry::Register<ListResourcesGame>("ListResourcesGame");
@@ -179,6 +183,7 @@ void RegisterGameTypes() {
   TypeRegistry::Register<RotateParticleSpeed>("RotateParticleSpeed");
   TypeRegistry::Register<AutoScaleUILabel>("AutoScaleUILabel");
   TypeRegistry::Register<ShadowFixed>("ShadowFixed");
+  TypeRegistry::Register<FitLabelWidth>("FitLabelWidth");
   TypeRegistry::Register<DebugController>("DebugController");
   TypeRegistry::Register<CurvedController>("CurvedController");
   TypeRegistry::Register<ChangeLightFence>("ChangeLightFence");

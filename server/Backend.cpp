@@ -90,9 +90,8 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   // /healthz and /metrics of the score service answer for every service.
   const bool rooms = config.rooms;
   scoreConfig.extraMetrics = [self, rooms] {
-    std::string text = self->accounts.Metrics();
-    if (rooms) text += self->rooms.MetricsText();
-    return text;
+    return self->http.MetricsText() + self->accounts.Metrics() +
+           (rooms ? self->rooms.MetricsText() : std::string());
   };
   scoreConfig.extraHealth = [self, rooms]() -> std::string {
     std::string why;
@@ -114,7 +113,13 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   HttpServerConfig http;
   http.listen = config.listen;
   http.threads = config.threads;
+  http.ioThreads = config.ioThreads;
   http.keepAliveRequests = config.keepAliveRequests;
+  http.maxConnections = config.maxConnections;
+  http.maxConnectionsPerAddress = config.maxConnectionsPerAddress;
+  http.headSeconds = config.headSeconds;
+  http.bodySeconds = config.bodySeconds;
+  http.idleSeconds = config.idleSeconds;
   http.finished = [self](const HttpRequest& q, const HttpResponse& r, double seconds) {
     self->Finished(q, r, seconds);
   };

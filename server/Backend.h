@@ -27,10 +27,21 @@ struct BackendConfig {
   std::string listen = "127.0.0.1:0";
   // sqlite:PATH; the file and its directory are made when missing.
   std::string db = "sqlite:velmora-scores.db";
-  // Worker threads of the HTTP layer.
+  // Worker threads that run the handlers, and event-loop threads for the
+  // sockets (0 picks from the cores); see server/http/HttpServer.h.
   int threads = 8;
+  int ioThreads = 0;
   // Requests kept on one connection before it is closed.
   int keepAliveRequests = 100;
+  // Open connections in total and per client address; the excess is refused
+  // at once.
+  int maxConnections = 16384;
+  int maxConnectionsPerAddress = 256;
+  // Deadlines in seconds: a whole request head, its body, and the wait for a
+  // request on an open connection.
+  double headSeconds = 5;
+  double bodySeconds = 10;
+  double idleSeconds = 5;
   // One JSON line per request; to stderr when no sink is set.
   bool logRequests = true;
   std::function<void(std::string_view line)> logSink;

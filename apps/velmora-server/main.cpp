@@ -6,6 +6,8 @@
 //   velmora-server print-goals > goals.json
 #include <CLI/CLI.hpp>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -26,9 +28,29 @@ int main(int argc, char** argv) {
   app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
       ->capture_default_str();
   app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
-  app.add_option("--threads", config.threads, "worker threads, one connection each")
+  app.add_option("--threads", config.threads, "worker threads for the requests that read the store")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));
+  app.add_option("--io-threads", config.ioThreads, "threads serving the sockets (0: from the cores)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 256));
+  app.add_option("--max-connections", config.maxConnections, "open connections in total")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--max-connections-per-address", config.maxConnectionsPerAddress,
+                 "open connections from one client address")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--head-timeout", config.headSeconds, "seconds for a whole request head")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 3600.0));
+  app.add_option("--body-timeout", config.bodySeconds, "seconds for a request body")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 3600.0));
+  app.add_option("--idle-timeout", config.idleSeconds,
+                 "seconds a connection may wait for its next request")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 3600.0));
   app.add_option("--keep-alive", config.keepAliveRequests, "requests per connection")
       ->capture_default_str()
       ->check(CLI::Range(1, 1000000));
@@ -126,6 +148,14 @@ int main(int argc, char** argv) {
   accounts.ticketSeconds = std::int64_t(ticketHours) * 3600;
   config.rooms = !noRooms;
   config.roomService.logEvents = !quiet;
+
+  // Every connection is a descriptor: take the hard limit, so that the
+  // connection caps and not the descriptor limit decide who is refused.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   // Block the stop signals before any thread starts so that all inherit the
   // mask and only sigwait below sees them.

@@ -10,6 +10,8 @@ local postShare = tonumber(os.getenv("POST_SHARE") or "0.5")
 local players = tonumber(os.getenv("PLAYERS") or "1000000")
 local countryCount = tonumber(os.getenv("COUNTRIES") or "50")
 local headers = {["Content-Type"] = "application/x-www-form-urlencoded"}
+-- GET_PATH (env) sends plain GETs of that path instead (/healthz).
+local getPath = os.getenv("GET_PATH")
 
 local threadIndex = 0
 setup = function(thread)
@@ -22,6 +24,9 @@ init = function(args)
 end
 
 request = function()
+  if getPath and getPath ~= "" then
+    return wrk.format("GET", getPath)
+  end
   if math.random() < postShare then
     local n = math.random(0, players - 1)
     local body = "table=useVelmora&idUser=bench" .. n .. "&name=Player" .. n ..

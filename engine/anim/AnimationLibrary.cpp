@@ -63,6 +63,11 @@ class Reader {
     return false;
   }
 
+  // A whole message of its own (a syntax error has a line, not a path).
+  void Report(const std::string& message) {
+    if (error_.empty()) error_ = message;
+  }
+
   bool Object(const json& j, const std::string& path, std::initializer_list<const char*> known, const char* what) {
     if (!j.is_object()) return Fail(path, std::string("expected ") + what);
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -130,13 +135,10 @@ class Reader {
 };
 
 bool ParseText(Reader& r, const std::string& text, json& out) {
-  try {
-    out = json::parse(text);
-  } catch (const json::parse_error& e) {
-    size_t line = 1 + size_t(std::count(text.begin(), text.begin() + long(std::min(e.byte, text.size())), '\n'));
-    return r.Fail("", "line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")");
-  }
-  return true;
+  std::string fault;
+  if (ParseContentJson(r.file(), text, out, fault)) return true;
+  r.Report(fault);
+  return false;
 }
 
 // ---------------------------------------------------------------- clips

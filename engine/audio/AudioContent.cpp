@@ -436,8 +436,12 @@ struct Parsed {
 bool ParseFile(const std::string& label, const std::string& text, Parsed& out,
                std::map<std::string, std::string>& names, std::string& error) {
   Reader r{label, error};
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) return r.Fail("", "not valid JSON");
+  json j;
+  std::string fault;
+  if (!ParseContentJson(label, text, j, fault)) {
+    if (error.empty()) error = fault;
+    return false;
+  }
   if (!r.Keys(j, "", {"sounds", "music"})) return false;
   auto claim = [&](const std::string& name, const std::string& path) {
     auto [it, fresh] = names.emplace(name, label);

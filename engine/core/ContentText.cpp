@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Utf8Sequence.h"
+
 namespace velmora {
 
 bool ReadContentFile(const std::filesystem::path& file, std::string& text, std::string& error) {
@@ -43,9 +45,41 @@ bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pai
   return true;
 }
 
-size_t ContentLineOf(const std::string& text, size_t byte) {
-  return 1 + size_t(std::count(text.begin(), text.begin() + long(std::min(byte, text.size())), '\n'));
+std::string ContentJsonFault(const std::string& text, const nlohmann::json::exception& e) {
+  std::string reason = e.what();
+  size_t at = 0;
+  if (const auto* syntax = dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
+    // byte counts the bytes read, the faulty one included.
+    at = std::min(syntax->byte > 0 ? syntax->byte - 1 : 0, text.size());
+  } else {
+    // "number overflow parsing '1e400'": the parser reads in order, so the
+    // first appearance of the literal is the one that overflowed.
+    const size_t open = reason.find('\'');
+    const size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
+    const size_t found =
+        close == std::string::npos ? std::string::npos : text.find(reason.substr(open + 1, close - open - 1));
+    at = found == std::string::npos ? 0 : found;
+  }
+  const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t from = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
+  const size_t line = 1 + size_t(std::count(text.begin(), text.begin() + long(from), '\n'));
+  size_t column = 1;
+  for (size_t i = from; i < at;) {
+    const size_t length = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(text.data()) + i, at - i);
+    i += length == 0 ? 1 : length;
+    ++column;
+  }
+  // what() is "[json.exception.parse_error.101] parse error at line 1,
+  // column 2: REASON"; the tag and the library's own byte count go.
+  if (size_t tag = reason.find("] "); tag != std::string::npos) reason.erase(0, tag + 2);
+  if (reason.rfind("parse error", 0) == 0) {
+    if (size_t colon = reason.find(": "); colon != std::string::npos) reason.erase(0, colon + 2);
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
+         EscapeForMessage(reason) + ")";
 }
+
+std::string ContentQuoted(std::string_view text) { return "\"" + EscapeForMessage(text, true) + "\""; }
 
 bool ParseHexColor(std::string_view s, Color& out) {
   auto hex = [](char c) -> int {

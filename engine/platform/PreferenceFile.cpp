@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/core/Utf8Sequence.h"
+
 namespace velmora {
 
 namespace {
@@ -13,35 +15,6 @@ constexpr std::string_view kEnd = "end";
 constexpr std::string_view kKindInt = "int";
 constexpr std::string_view kKindString = "string";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Length of the valid UTF-8 sequence starting at `p`, or 0 when the bytes
-// there are not one (overlong forms, surrogates and code points past
-// U+10FFFF included).
-size_t Utf8SequenceLength(const unsigned char* p, size_t available) {
-  const unsigned char b0 = p[0];
-  if (b0 < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (available < length) return 0;
-  if (p[1] < low || p[1] > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  }
-  return length;
-}
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -34,16 +35,27 @@ class WebWorker {
     Start();
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (deterministic) {
+        const bool local = !localBase.empty() && r->url_.compare(0, localBase.size(), localBase) == 0;
+        const double wait = local ? double(timeoutSeconds.load()) + 1 : otherSeconds;
+        waiting_[r->id_] =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+      }
       pending_.push_back(std::move(r));
       ++inFlight_;
     }
     if (multi_) curl_multi_wakeup(multi_);
   }
 
+  // Hands over what has finished: after waiting for everything in flight
+  // (at most maxSeconds) with waitForAll, else for what deterministic runs
+  // wait for.
   void Pump(bool waitForAll, double maxSeconds) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (waitForAll)
       doneCv_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return inFlight_ == int(done_.size()); });
+    else
+      WaitForWaited(lock);
     if (done_.empty()) return;  // the usual frame: nothing answered, nothing to hand over
     std::deque<Result> ready;
     ready.swap(done_);
@@ -73,6 +85,13 @@ class WebWorker {
     }
   }
 
+  void SetDeterministic(bool on, const std::string& base, double other) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    deterministic = on;
+    localBase = base;
+    otherSeconds = other;
+  }
+
   void Shutdown() {
     if (!thread_.joinable()) return;
     stop_ = true;
@@ -81,13 +100,38 @@ class WebWorker {
     std::lock_guard<std::mutex> lock(mutex_);
     pending_.clear();
     done_.clear();
+    waiting_.clear();
     inFlight_ = 0;
   }
 
   std::atomic<long> timeoutSeconds{60};
+  // Set from the main thread, read under the mutex.
   bool deterministic = false;
+  std::string localBase;
+  double otherSeconds = 1.0;
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // Until every request still waited for has been answered or has used up
+  // its wait; one that has is never waited for again.
+  void WaitForWaited(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      Clock::time_point next = Clock::time_point::max();
+      for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (it->second <= now) {
+          it = waiting_.erase(it);
+        } else {
+          next = std::min(next, it->second);
+          ++it;
+        }
+      }
+      if (waiting_.empty()) return;
+      doneCv_.wait_until(lock, next);
+    }
+  }
+
   ~WebWorker() { Shutdown(); }
 
   void Start() {
@@ -163,6 +207,7 @@ class WebWorker {
     curl_slist_free_all(t->headers);
     delete t;
     std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.erase(r.request->id_);
     done_.push_back(std::move(r));
     doneCv_.notify_all();
   }
@@ -201,6 +246,8 @@ class WebWorker {
   std::deque<std::shared_ptr<WebRequest>> pending_;
   std::deque<Result> done_;
   int inFlight_ = 0;
+  // Deterministic runs: when Pump stops waiting for each request in flight.
+  std::map<uint64_t, Clock::time_point> waiting_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   CURLM* multi_ = nullptr;
@@ -276,14 +323,13 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
   return Begin(std::move(r), "GET");
 }
 
-void WebRequest::Pump() {
-  WebWorker& w = WebWorker::Get();
-  w.Pump(w.deterministic, double(w.timeoutSeconds.load()) + 1);
-}
+void WebRequest::Pump() { WebWorker::Get().Pump(false, 0); }
 
 void WebRequest::WaitAll(double seconds) { WebWorker::Get().Pump(true, seconds); }
 void WebRequest::Shutdown() { WebWorker::Get().Shutdown(); }
 void WebRequest::SetTimeoutSeconds(long seconds) { WebWorker::Get().timeoutSeconds = seconds; }
-void WebRequest::SetDeterministic(bool on) { WebWorker::Get().deterministic = on; }
+void WebRequest::SetDeterministic(bool on, const std::string& localBase, double otherSeconds) {
+  WebWorker::Get().SetDeterministic(on, localBase, otherSeconds);
+}
 
 }  // namespace velmora

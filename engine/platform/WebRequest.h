@@ -54,9 +54,15 @@ class WebRequest {
   static void Shutdown();
   // Time limit of each transfer, seconds (a transfer that never answers ends as an error).
   static void SetTimeoutSeconds(long seconds);
-  // Headless runs: each Pump waits until every request started so far has
-  // been answered, so replies land in the same frame on every run.
-  static void SetDeterministic(bool on);
+  // Headless runs: each Pump waits for the requests started so far, so that
+  // replies land in the same frame on every run. A request to an address
+  // under `localBase` (the embedded services) is waited for until it is
+  // answered (bounded only by the transfer time limit); a request anywhere
+  // else (a named server, a geocoder, an avatar host) for at most
+  // `otherSeconds` of wall time from its start, after which it lands when it
+  // lands, as in a window: a server that never answers must not stop a
+  // headless game's clock. Off, nothing is waited for.
+  static void SetDeterministic(bool on, const std::string& localBase = "", double otherSeconds = 1.0);
 
   // Url-encodes one form value.
   static std::string Escape(const std::string& value);

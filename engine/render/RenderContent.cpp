@@ -255,11 +255,8 @@ bool RenderContent::LoadTexts(const std::vector<std::pair<std::string, std::stri
   error.clear();
   std::vector<Parsed> docs;
   for (const auto& [label, text] : files) {
-    Parsed p{label, json::parse(text, nullptr, false)};
-    if (p.doc.is_discarded()) {
-      error = "content error: " + label + ": not valid JSON";
-      return false;
-    }
+    Parsed p{label, {}};
+    if (!ParseContentJson(label, text, p.doc, error)) return false;
     if (!p.doc.is_object()) {
       error = "content error: " + label +
               ": /: expected {\"colors\": ..., \"materials\": ..., \"meshes\": ..., \"renderTextures\": ...}";

@@ -311,8 +311,8 @@ struct ParsedIcon {
 bool ParseFile(const std::string& label, const std::string& text, std::vector<ParsedIcon>& out,
                std::set<std::string>& names, std::string& error) {
   Parser p{label, {}};
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) return p.Fail("/", "not valid JSON"), error = p.error, false;
+  json j;
+  if (!ParseContentJson(label, text, j, error)) return false;
   if (!j.is_object() || !j.contains("icons") || !j["icons"].is_array())
     return p.Fail("/", "expected {\"icons\": [...]}"), error = p.error, false;
   const json& icons = j["icons"];

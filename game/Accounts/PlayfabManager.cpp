@@ -180,7 +180,7 @@ void PlayfabManager::RegisterButton() {
     ShowMessage(AllLanguages::loginPasswordShort, kRed);
     return;
   }
-  busy_ = true;
+  Send();
   GameBackend::RegisterWithEmail(
       FieldText(EmailInput), password,
       Answer(&PlayfabManager::OnRegisterSuccess), Answer(&PlayfabManager::OnError));
@@ -188,7 +188,7 @@ void PlayfabManager::RegisterButton() {
 
 void PlayfabManager::LoginButton() {
   if (busy_) return;
-  busy_ = true;
+  Send();
   GameBackend::LoginWithEmail(
       FieldText(EmailInput), FieldText(PasswordInput), true,
       Answer(&PlayfabManager::OnLoginSuccess), Answer(&PlayfabManager::OnError));
@@ -196,16 +196,31 @@ void PlayfabManager::LoginButton() {
 
 void PlayfabManager::ResetPasswordButton() {
   if (busy_) return;
-  busy_ = true;
+  Send();
   GameBackend::SendRecoveryEmail(FieldText(EmailInput), Answer(&PlayfabManager::OnPasswordReset),
                                  Answer(&PlayfabManager::OnError));
+}
+
+void PlayfabManager::Send() {
+  busy_ = true;
+  StartCoroutine(WaitForAnswer(++attempt_));
+}
+
+Routine PlayfabManager::WaitForAnswer(unsigned attempt) {
+  co_await WaitForSeconds{kAnswerSeconds};
+  if (!busy_ || attempt != attempt_) co_return;
+  BackendError e;
+  e.code = GameBackend::kUnreachable;
+  e.message = Say(AllLanguages::loginOffline);
+  e.report = "the accounts service gave no answer in 8 s";
+  OnError(e);
 }
 
 void PlayfabManager::LoginWithGuest() { LoginAsGuest(""); }
 
 void PlayfabManager::LoginAsGuest(const std::string&) {
   if (busy_) return;
-  busy_ = true;
+  Send();
   GameBackend::LoginWithCustomId(
       Device::DeviceUniqueIdentifier(), true, true,
       Answer(&PlayfabManager::OnLoginSuccess), Answer(&PlayfabManager::OnError));
@@ -255,7 +270,7 @@ void PlayfabManager::SubmitNameButton() {
     hideRoutine_ = StartCoroutine(HideMessageAfterDelay(kMessageSeconds));
     return;
   }
-  busy_ = true;
+  Send();
   GameBackend::UpdateDisplayName(name, Answer(&PlayfabManager::OnDisplayNameUpdate),
                                  Answer(&PlayfabManager::OnError));
 }

@@ -62,6 +62,7 @@ class PlayfabManager : public Component {
   static constexpr const char* kStatistic = "Score";
   static constexpr int kLeaderboardSize = 50;
   static constexpr int kNameTaken = 1058;
+  static constexpr float kAnswerSeconds = 8.0f;
   // The run's coins waiting for the next sign-in (a plain preference).
   static constexpr const char* kPendingScoreKey = "AccountPendingScore";
 
@@ -130,6 +131,12 @@ class PlayfabManager : public Component {
 
   RoutineId hideRoutine_;
   bool busy_ = false;
+  // A log-in, registration, mail or name change under way; after
+  // kAnswerSeconds without an answer the screen says the backend cannot be
+  // reached and offers the offline way on (a late answer still counts).
+  void Send();
+  Routine WaitForAnswer(unsigned attempt);
+  unsigned attempt_ = 0;
 };
 
 }  // namespace velmora

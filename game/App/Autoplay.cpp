@@ -18,8 +18,12 @@
 #include "engine/ui/UIInput.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/GoalBoxController.h"
 #include "game/Scripts/MainGame/BarrierInformation.h"
+#include "game/Scripts/MainGame/BonusRoadDown.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/ItemInformation.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
@@ -57,6 +61,28 @@ const GameObject* ClickTaker(const GameObject* hit) {
       if (!t->onPointerClick.empty() || !t->onPointerDown.empty()) return g;
   }
   return nullptr;
+}
+
+// Whether a bonus-road platform that is not dropping covers the lane from
+// z0 to z1, level with the ground the hero runs on.
+bool BonusGround(const std::vector<BonusRoadDown*>& platforms, int lane, float z0, float z1, float groundY) {
+  float x = 5.0f * float(lane);
+  for (float z = z0; z <= z1; z += 1.0f) {
+    bool covered = false;
+    for (BonusRoadDown* p : platforms) {
+      if (p->GetStatusTrap() || !p->isActiveAndEnabled()) continue;
+      auto* box = p->gameObject()->GetComponent<BoxCollider>();
+      if (!box) continue;
+      Vector3 c, h;
+      box->WorldBox(c, h);
+      if (std::fabs(c.x - x) < h.x && z >= c.z - h.z && z <= c.z + h.z && c.y + h.y > groundY - 1.5f) {
+        covered = true;
+        break;
+      }
+    }
+    if (!covered) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -198,6 +224,24 @@ int Autoplay::Priority(const std::string& m) const {
   return 0;
 }
 
+int Autoplay::GoalPriority(GameObject* button, const std::string& m) const {
+  // Daily goals, as a player takes them: look into a goal's box while none
+  // of its kind is accepted, take the goal it offers, then close it.
+  if (m == "ButtonMissionsClick") return Modules::dataMissionsUse.empty() && now_ >= nextGoalLook_[0] ? 66 : 0;
+  if (m == "ButtonChallengeClick") return Modules::dataChallengeUse.empty() && now_ >= nextGoalLook_[1] ? 65 : 0;
+  if (m != "ButtonApplyCancelClick" && m != "ButtonCloseClick") return -1;
+  auto* box = button->GetComponentInParent<GoalBoxController>();
+  if (!box) return -1;
+  if (box->loading()) return 0;  // the box is still asking for its goal
+  if (m == "ButtonCloseClick") return 74;
+  // "Apply" under a goal shown takes it; "Cancel" would give it up.
+  const Text* label = box->textApplyCancel.Get();
+  const auto& apply = AllLanguages::menuApply;
+  bool offer = label && std::find(apply.begin(), apply.end(), label->text) != apply.end() && box->parentContent &&
+               box->parentContent->activeInHierarchy();
+  return offer ? 77 : 0;
+}
+
 bool Autoplay::HitPoint(GameObject* target, const UIRect& r, Vector2& out) const {
   // The centre first, then a grid over the rect: the first point where the
   // tap would reach this object and not something drawn over it.
@@ -219,7 +263,8 @@ void Autoplay::CollectTargets(bool inRun) {
   targets_.clear();
   auto consider = [&](GameObject* g, const std::vector<UICall>& calls) {
     for (const UICall& c : calls) {
-      int prio = inRun ? (c.method == "ClickButton" ? 50 : 0) : Priority(c.method);
+      int goal = inRun ? -1 : GoalPriority(g, c.method);
+      int prio = inRun ? (c.method == "ClickButton" ? 50 : 0) : goal >= 0 ? goal : Priority(c.method);
       if (prio <= 0) continue;
       auto it = ignoredUntil_.find(g->InstanceId());
       if (it != ignoredUntil_.end() && it->second > now_) continue;
@@ -310,6 +355,8 @@ bool Autoplay::HandleInterface() {
                : " (price " + std::to_string(price) + ")";
   Trace::Event("bot", {{"action", "tap"}, {"method", best->method}, {"object", best->object->name()}, {"why", why}});
   nextTapTime_ = now_ + 0.3;
+  if (best->method == "ButtonMissionsClick") nextGoalLook_[0] = now_ + 90;
+  if (best->method == "ButtonChallengeClick") nextGoalLook_[1] = now_ + 90;
   pendingId_ = 0;
   return true;
 }
@@ -468,9 +515,10 @@ void Autoplay::LookAtTrack(HeroController* hero) {
         value = 1;
         break;
       }
+      // The rides are worth a detour, as they are to a player.
+      case TypeItems::balloon:
+      case TypeItems::roadBonus: value = 8; break;
       case TypeItems::nextGate:
-      case TypeItems::roadBonus:
-      case TypeItems::boxBonus:
       case TypeItems::startTunner:
       case TypeItems::endTunner: continue;
       default: value = 4; break;
@@ -622,8 +670,8 @@ void Autoplay::PlayRun(HeroController* hero) {
     }
   }
 
-  // 0. The track stands still (a slowing hit stops it until the hero's next
-  // move ends): move, as a player would to get going again.
+  // 0. The track stands still: a slowing hit holds it for 0.4 s; should it
+  // stand for longer, move, as a player would to get going again.
   if (trackSpeed_ < 0.5f) {
     if (stillSince_ < 0) stillSince_ = now_;
     if (now_ - stillSince_ > 0.6 && now_ - lastMove_ > 0.6) {
@@ -633,6 +681,23 @@ void Autoplay::PlayRun(HeroController* hero) {
     }
   } else {
     stillSince_ = -1;
+  }
+
+  // 0b. On the bonus road: a hole or a dropping platform ahead in this lane
+  // is left for a lane that goes on, or jumped.
+  if (Modules::useBonus && !moving && !airborne) {
+    float v = std::max(trackSpeed_, 0.5f), z = hero->transform()->position().z + 0.4f;
+    if (!BonusGround(platforms_.Get(), lane, z + v * 0.15f, z + v * 0.4f, groundY_)) {
+      for (int l : {lane - 1, lane + 1})
+        if (l >= -1 && l <= 1 && BonusGround(platforms_.Get(), l, z - 0.5f, z + v * 0.6f, groundY_)) {
+          Swipe(l < lane ? -1 : 1, 0, l < lane ? "left" : "right", "bonus road ends in lane " + std::to_string(lane));
+          lastMove_ = now_;
+          return;
+        }
+      Swipe(0, 1, "jump", "bonus road hole ahead");
+      lastMove_ = now_;
+      return;
+    }
   }
 
   // 1. The lane ahead is blocked: change lanes in time.
@@ -677,8 +742,11 @@ void Autoplay::PlayRun(HeroController* hero) {
     }
   }
 
-  // 3. Nothing pressing: go where the coins are, if that lane is safe.
-  if (!moving && !airborne && now_ - lastMove_ > 0.6 && skill > 0.3f) {
+  // 3. Nothing pressing: go where the coins are, if that lane is safe (not
+  // in a roll: a sideways swipe ends it, under whatever it was passing).
+  // On the bonus road the platforms dip under the runner: a neighbour that
+  // has not dipped stands higher, so the lane stays unless it ends.
+  if (!moving && !airborne && !hero->isDown && !Modules::useBonus && now_ - lastMove_ > 0.6 && skill > 0.3f) {
     float best = CoinsIn(lane, 1.2f);
     int bestLane = lane;
     for (int l = lane - 1; l <= lane + 1; l += 2) {
@@ -717,8 +785,9 @@ void Autoplay::FeedFrame(float frameSeconds) {
     // the track of a new run starts where the last one ended.
     if (status == int(StatusGame::play)) seen_.clear();
     stillSince_ = -1;
-    if (status == int(StatusGame::play) && lastStatus_ != int(StatusGame::over)) {
-      // A new run (not a revive).
+    if (status == int(StatusGame::play) && lastStatus_ == int(StatusGame::start)) {
+      // A new run (not a revive, nor the way back from a balloon flight or
+      // the bonus road).
       ++stats_.runs;
       stats_.distance = 0;
       runStart_ = now_;

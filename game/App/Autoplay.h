@@ -29,6 +29,7 @@ namespace velmora {
 class InputField;
 
 class BarrierInformation;
+class BonusRoadDown;
 class Button;
 class EventTrigger;
 class GameObject;
@@ -91,6 +92,8 @@ class Autoplay {
   void CollectTargets(bool inRun);
   bool HitPoint(GameObject* target, const UIRect& rect, Vector2& out) const;
   int Priority(const std::string& method) const;
+  // The daily-goal buttons: -1 for a button that is not one of them.
+  int GoalPriority(GameObject* button, const std::string& method) const;
   bool HandleInterface();
   bool TypeName();
 
@@ -135,6 +138,9 @@ class Autoplay {
   double pendingSince_ = 0;
   UIRect pendingRect_{};
   double nextTapTime_ = 0;
+  // When the mission (0) and challenge (1) boxes are looked into again while
+  // no goal of their kind is accepted.
+  double nextGoalLook_[2] = {0, 0};
   uint64_t lastTapId_ = 0;
   int sameTaps_ = 0;
   std::unordered_map<uint64_t, double> ignoredUntil_;
@@ -205,6 +211,8 @@ class Autoplay {
   LiveComponents<Button> buttons_;
   LiveComponents<EventTrigger> triggers_;
   LiveComponents<InputField> fields_;
+  // The bonus road's platforms, looked at only while the hero rides it.
+  LiveComponents<BonusRoadDown, ListOrder::Any> platforms_;
 };
 
 }  // namespace velmora

@@ -3,10 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "engine/anim/AnimationLibrary.h"
@@ -14,6 +12,7 @@
 #include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/ContentLoader.h"
+#include "engine/core/ContentText.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -63,19 +62,14 @@ std::unique_ptr<InputScript> scriptHolder;
 template <class Step>
 bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
   std::string file = contentDir + "/build.json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "content error: " + file + ": cannot be read";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
+  std::string text;
+  nlohmann::json j;
+  if (!ReadContentFile(file, text, error) || !ParseContentJson(file, text, j, error)) return false;
   auto fail = [&](const std::string& where, const std::string& what) {
     error = "content error: " + file + ": " + where + ": " + what;
     return false;
   };
-  if (j.is_discarded() || !j.is_object()) return fail("/", "not valid JSON");
+  if (!j.is_object()) return fail("/", "expected {\"layers\": [...], \"scenes\": [...]}");
   if (!j.contains("layers") || !j["layers"].is_array()) return fail("/layers", "expected a list of layer names");
   std::vector<std::string> layers;
   for (auto& l : j["layers"]) {
@@ -228,6 +222,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     BackendConfig config;
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
+    config.ioThreads = 1;
     config.logRequests = false;
     config.noticeSink = [](std::string_view line) { LogInfo(std::string(line.substr(0, line.find_last_not_of('\n') + 1))); };
     embedded_ = std::make_unique<Backend>();
@@ -250,7 +245,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     RoomClient::Instance().SetSendRate(Settings::GetInt("room_send_rate", 10));
     RoomNetwork::Init();
   }
-  WebRequest::SetDeterministic(options_.headless);
+  // The embedded services always answer, so their replies are waited for;
+  // a named server's only for a bounded time (docs/headless.md).
+  WebRequest::SetDeterministic(options_.headless, embedded_ ? server : std::string());
   step("saved data and score service");
 
   RegisterGameTypes();

@@ -635,7 +635,7 @@ bool AccountsService::Open(const AccountsServiceConfig& config,
   auto impl = std::make_unique<Impl>();
   impl->config = config;
   std::string path;
-  if (!SqliteFilePath(config.db, "account store", path, error)) return false;
+  if (!SqliteFilePath(config.db, "account store must be sqlite:PATH", path, error)) return false;
   impl->store = SqliteAccountStore::Open(path, error);
   if (!impl->store) return false;
   MailConfig mail;

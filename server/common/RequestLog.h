@@ -21,6 +21,9 @@ class RequestLog {
  public:
   static std::string Line(const RequestLogEntry& entry, long long unixMillis);
   static void AppendJsonString(std::string& out, std::string_view text);
+  // A decoded request path with spaces, control bytes, bytes past ASCII,
+  // '%', '"' and '\\' percent-encoded.
+  static std::string EscapePath(std::string_view path);
 };
 
 }  // namespace velmora

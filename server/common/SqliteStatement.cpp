@@ -55,10 +55,10 @@ std::string SqliteStatement::ColumnText(int column) const {
               : std::string();
 }
 
-bool SqliteFilePath(const std::string& db, const char* what, std::string& path, std::string& error) {
+bool SqliteFilePath(const std::string& db, const char* expected, std::string& path, std::string& error) {
   const std::string prefix = "sqlite:";
   if (db.compare(0, prefix.size(), prefix) != 0 || db.size() == prefix.size()) {
-    error = std::string(what) + " must be sqlite:PATH, got \"" + db + "\"";
+    error = std::string(expected) + ", got \"" + db + "\"";
     return false;
   }
   path = db.substr(prefix.size());

@@ -36,8 +36,8 @@ class SqliteStatement {
 };
 
 // The file of a store named "sqlite:PATH"; its directory is made when
-// missing. `what` names the store in errors.
-bool SqliteFilePath(const std::string& db, const char* what, std::string& path, std::string& error);
+// missing. `expected` says what the name may be, for the error.
+bool SqliteFilePath(const std::string& db, const char* expected, std::string& path, std::string& error);
 
 // Runs one or more statements with no values; on failure `error` says why.
 bool SqliteExec(sqlite3* db, const char* sql, std::string& error);

@@ -38,14 +38,28 @@ std::string_view HttpResponse::Header(std::string_view name) const {
 }
 
 void HttpRoutes::Add(std::string method, std::string path, HttpHandler handler) {
-  routes_.push_back(Route{std::move(method), std::move(path), std::move(handler)});
+  routes_.push_back(Route{std::move(method), std::move(path), std::move(handler), false});
+}
+
+void HttpRoutes::AddQuick(std::string method, std::string path, HttpHandler handler) {
+  routes_.push_back(Route{std::move(method), std::move(path), std::move(handler), true});
+}
+
+void HttpRoutes::AddAsync(std::string method, std::string path, HttpAsyncHandler handler) {
+  routes_.push_back(Route{std::move(method), std::move(path), nullptr, true, std::move(handler)});
+}
+
+const HttpRoutes::Route* HttpRoutes::FindRoute(std::string_view method,
+                                               std::string_view path) const {
+  for (const Route& r : routes_) {
+    if (r.method == method && r.path == path) return &r;
+  }
+  return nullptr;
 }
 
 const HttpHandler* HttpRoutes::Find(std::string_view method, std::string_view path) const {
-  for (const Route& r : routes_) {
-    if (r.method == method && r.path == path) return &r.handler;
-  }
-  return nullptr;
+  const Route* r = FindRoute(method, path);
+  return r && r->handler ? &r->handler : nullptr;
 }
 
 bool HttpRoutes::HasPath(std::string_view path) const {

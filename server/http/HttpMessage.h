@@ -20,6 +20,10 @@ struct HttpRequest {
   std::string remoteAddr;  // the client's address, without the port
   // Query and url-encoded form fields, decoded, every occurrence kept.
   HttpFields params;
+  // Why the form could not be read (a bad escape, a multipart or other body
+  // that is not a url-encoded form); empty when it was. A service that reads
+  // params refuses the request with this reason.
+  std::string formError;
   HttpFields headers;  // names in lower case
   std::string body;
 
@@ -42,21 +46,38 @@ struct HttpResponse {
 };
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
+// Hands over the reply of an asynchronous handler; call it once, from any
+// thread. The request stays valid until then.
+using HttpReply = std::function<void(HttpResponse)>;
+using HttpAsyncHandler = std::function<void(const HttpRequest&, HttpReply)>;
 
 // Exact paths to handlers, per method. Handlers run on the layer's threads,
 // several at once, so they must be safe to call concurrently.
 class HttpRoutes {
  public:
-  void Add(std::string method, std::string path, HttpHandler handler);
-  const HttpHandler* Find(std::string_view method, std::string_view path) const;
-  bool HasPath(std::string_view path) const;
-
- private:
   struct Route {
     std::string method;
     std::string path;
     HttpHandler handler;
+    bool quick = false;
+    HttpAsyncHandler async;  // set for AddAsync routes, instead of handler
   };
+
+  // The handler runs on a worker thread, where it may wait (for a commit, a
+  // password hash, another server).
+  void Add(std::string method, std::string path, HttpHandler handler);
+  // The handler never waits (it reads memory under a short lock), so it runs
+  // on the thread that read the request and saves two thread hand-overs.
+  void AddQuick(std::string method, std::string path, HttpHandler handler);
+  // The handler starts the work on the thread that read the request and
+  // replies when the work is done (a score post, when its commit is), so no
+  // thread waits for it.
+  void AddAsync(std::string method, std::string path, HttpAsyncHandler handler);
+  const HttpHandler* Find(std::string_view method, std::string_view path) const;
+  const Route* FindRoute(std::string_view method, std::string_view path) const;
+  bool HasPath(std::string_view path) const;
+
+ private:
   std::vector<Route> routes_;
 };
 

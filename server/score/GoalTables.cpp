@@ -18,11 +18,13 @@ constexpr std::size_t kMaxWord = 16;
 const char* const kRewardNames[kRewardKindCount] = {"coins", "keys", "hoverboards", "headStarts",
                                                     "scoreBoosters"};
 
+// The game saves an accepted goal in its scrambled store, whose alphabet
+// has letters, digits and '-' but no '_': an id with another character
+// would be saved and then read back as absent, losing the goal.
 bool ValidId(const std::string& id) {
   if (id.empty() || id.size() > 32) return false;
   for (char c : id) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
     if (!ok) return false;
   }
   return true;
@@ -77,7 +79,7 @@ bool ReadId(const nlohmann::json& entry, std::set<std::string>& seen, std::strin
             std::string& error, const std::string& where) {
   auto it = entry.find("id");
   if (it == entry.end() || !it->is_string() || !ValidId(it->get<std::string>())) {
-    error = where + ": \"id\" must be 1 to 32 letters, digits, '_' or '-'";
+    error = where + ": \"id\" must be 1 to 32 letters, digits or '-'";
     return false;
   }
   out = it->get<std::string>();

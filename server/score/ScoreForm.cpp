@@ -2,40 +2,11 @@
 
 #include <limits>
 
+#include "server/common/Utf8.h"
+
 namespace velmora {
 
 namespace {
-
-// Decodes one UTF-8 sequence at text[i]; returns its length or 0 when the
-// bytes are not well-formed (overlong forms and surrogates included).
-std::size_t Utf8Length(std::string_view text, std::size_t i, std::uint32_t& cp) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char c = b(i);
-  std::size_t n;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  return n;
-}
 
 // Characters that must not reach a reply row or that render as a line break.
 bool Breaks(std::uint32_t cp) {
@@ -203,11 +174,26 @@ bool ScoreForm::CleanCountry(std::string_view country, std::string& out, std::st
   return true;
 }
 
+// Rows that another program wrote may hold anything: bytes that are not
+// UTF-8 become U+FFFD in a name and are percent-encoded in a link, so that a
+// reply is always UTF-8 text, as its content type says.
 std::string ScoreForm::ReplyName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == ';') c = ' ';
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    std::uint32_t cp = 0;
+    std::size_t n = Utf8Length(name, i, cp);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    if (Breaks(cp)) {
+      out += ' ';
+    } else {
+      out.append(name.substr(i, n));
+    }
+    i += n;
   }
   return out;
 }
@@ -215,12 +201,16 @@ std::string ScoreForm::ReplyName(std::string_view name) {
 std::string ScoreForm::ReplyAvatar(std::string_view avatar) {
   if (avatar.empty()) return "Null";
   std::string out;
-  for (char ch : avatar) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F || c == ';') {
+  for (std::size_t i = 0; i < avatar.size();) {
+    auto c = static_cast<unsigned char>(avatar[i]);
+    std::uint32_t cp = 0;
+    std::size_t n = Utf8Length(avatar, i, cp);
+    if (n == 0 || c < 0x20 || c == 0x7F || c == ';') {
       PercentEncode(c, out);
+      ++i;
     } else {
-      out += ch;
+      out.append(avatar.substr(i, n));
+      i += n;
     }
   }
   return out;

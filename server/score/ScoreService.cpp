@@ -13,6 +13,9 @@
 #include "server/common/SqliteStatement.h"
 #include "server/score/ScoreForm.h"
 #include "server/score/ServiceMetrics.h"
+#include "server/common/PgConnection.h"
+#include "server/common/PgRateShare.h"
+#include "server/score/PgScoreStore.h"
 #include "server/score/SqliteScoreStore.h"
 
 namespace velmora {
@@ -22,6 +25,8 @@ namespace {
 constexpr const char* kTableScores = "useVelmora";
 constexpr const char* kTableMissions = "MissionsPellor";
 constexpr const char* kTableChallenge = "ChallengePellor";
+// What a store may be named, for the error when it is neither.
+constexpr const char* kDatabaseForms = "database must be sqlite:PATH or postgres://...";
 constexpr std::int64_t kMaxScore = 2147483647;
 // Races since the last successful post; far more than a player can race
 // between two posts, small enough that the totals cannot overflow.
@@ -39,9 +44,11 @@ enum class ReplyKind { text, ranking };
 
 struct ScoreService::Impl {
   ScoreServiceConfig config;
-  std::unique_ptr<SqliteScoreStore> store;
+  std::unique_ptr<ScoreStore> store;
   std::unique_ptr<RateLimiter> addressLimit;
   std::unique_ptr<RateLimiter> deviceLimit;
+  // With PostgreSQL, the limits hold across every node on the database.
+  std::unique_ptr<PgRateShare> rateShare;
   ServiceMetrics metrics;
 
   using Fields = std::map<std::string, std::string>;
@@ -64,6 +71,10 @@ struct ScoreService::Impl {
 
   // A field given twice is refused: which one counts would be a guess.
   bool ReadFields(const HttpRequest& req, Fields& fields, std::string& error) {
+    if (!req.formError.empty()) {
+      error = req.formError;
+      return false;
+    }
     for (const auto& [key, value] : req.params) {
       if (!fields.emplace(key, value).second) {
         error = "field " + key.substr(0, 32) + " is given more than once";
@@ -121,35 +132,51 @@ struct ScoreService::Impl {
     return it == f.end() ? std::string(fallback) : it->second;
   }
 
-  void PostScore(const HttpRequest& req, HttpResponse& res) {
+  // Checks a post; false with the refusal in res.
+  bool CheckPost(const HttpRequest& req, HttpResponse& res, ScorePost& post) {
     const ReplyKind kind = ReplyKind::text;
-    if (!CheckAddress(req, res, kind)) return;
+    if (!CheckAddress(req, res, kind)) return false;
     Fields f;
     std::string error;
-    if (!ReadFields(req, f, error)) return Fail(res, kind, 400, error);
-    if (!CheckTable(f, kTableScores, res, kind)) return;
+    if (!ReadFields(req, f, error)) return Fail(res, kind, 400, error), false;
+    if (!CheckTable(f, kTableScores, res, kind)) return false;
 
-    ScorePost post;
     post.idUser = Value(f, "idUser", "");
     if (!ScoreForm::CheckIdUser(post.idUser, error) ||
         !ScoreForm::CleanName(Value(f, "name", "Null"), post.name, error) ||
         !ScoreForm::CleanAvatar(Value(f, "avatar", "Null"), post.avatar, error) ||
         !ScoreForm::CleanCountry(Value(f, "country", "Null"), post.country, error)) {
-      return Fail(res, kind, 400, error);
+      return Fail(res, kind, 400, error), false;
     }
-    if (f.find("score") == f.end()) return Fail(res, kind, 400, "score is missing");
+    if (f.find("score") == f.end()) return Fail(res, kind, 400, "score is missing"), false;
     if (!ReadWhole(f, "score", 0, kMaxScore, 0, post.score, error) ||
         !ReadWhole(f, "win", 0, kMaxRacesPerPost, 0, post.win, error) ||
         !ReadWhole(f, "lose", 0, kMaxRacesPerPost, 0, post.lose, error) ||
         !ReadWhole(f, "fail", 0, kMaxRacesPerPost, 0, post.fail, error)) {
-      return Fail(res, kind, 400, error);
+      return Fail(res, kind, 400, error), false;
     }
     if (!deviceLimit->Allow(post.idUser)) {
       metrics.RateLimited(true);
-      return Fail(res, kind, 429, "too many posts from this device");
+      return Fail(res, kind, 429, "too many posts from this device"), false;
     }
-    if (!store->PostScore(post, error)) return Fail(res, kind, 500, error);
-    Reply(res, "Done");
+    return true;
+  }
+
+  // A good post is answered when its commit is done, on the store's thread,
+  // so no thread waits for the commit.
+  void PostScore(const HttpRequest& req, HttpReply reply) {
+    HttpResponse res;
+    ScorePost post;
+    if (!CheckPost(req, res, post)) return reply(std::move(res));
+    store->PostScoreAsync(post, [this, reply = std::move(reply)](bool ok, const std::string& error) {
+      HttpResponse done;
+      if (ok) {
+        Reply(done, "Done");
+      } else {
+        Fail(done, ReplyKind::text, 500, error);
+      }
+      reply(std::move(done));
+    });
   }
 
   enum class Ranking { world, country, multiplayer };
@@ -228,41 +255,21 @@ struct ScoreService::Impl {
     Reply(res, found ? body : "null");
   }
 
-  std::string StoreMetrics() {
-    char buf[1536];
-    std::snprintf(buf, sizeof buf,
-                  "# HELP velmora_store_write_batches_total Transactions of the writer.\n"
-                  "# TYPE velmora_store_write_batches_total counter\n"
-                  "velmora_store_write_batches_total %llu\n"
-                  "# HELP velmora_store_writes_total Writes committed or refused by the store.\n"
-                  "# TYPE velmora_store_writes_total counter\n"
-                  "velmora_store_writes_total %llu\n"
-                  "# HELP velmora_store_log_switches_total Times the writer moved to the other post log file.\n"
-                  "# TYPE velmora_store_log_switches_total counter\n"
-                  "velmora_store_log_switches_total %llu\n"
-                  "# HELP velmora_store_folds_total Copies of the post log into the players table.\n"
-                  "# TYPE velmora_store_folds_total counter\n"
-                  "velmora_store_folds_total %llu\n"
-                  "# HELP velmora_store_fold_failures_total Copies that failed and wait for the next try.\n"
-                  "# TYPE velmora_store_fold_failures_total counter\n"
-                  "velmora_store_fold_failures_total %llu\n"
-                  "# HELP velmora_store_unfolded_posts Posts in the log not yet in the players table.\n"
-                  "# TYPE velmora_store_unfolded_posts gauge\n"
-                  "velmora_store_unfolded_posts %lld\n",
-                  static_cast<unsigned long long>(store->WriteBatches()),
-                  static_cast<unsigned long long>(store->WriteJobs()),
-                  static_cast<unsigned long long>(store->LogSwitches()),
-                  static_cast<unsigned long long>(store->Folds()),
-                  static_cast<unsigned long long>(store->FoldFailures()),
-                  static_cast<long long>(store->UnfoldedPosts()));
-    return buf;
-  }
-
   void Routes(HttpRoutes& s) {
-    auto post = [&s, this](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
-      s.Add("POST", ServiceMetrics::PathOf(e), std::move(f));
+    // Rankings are read from memory and never wait: they run where the
+    // request was read, as posts start there and are answered at their
+    // commit. Goals read the store, on a worker.
+    auto post = [&s](Endpoint e, std::function<void(const HttpRequest&, HttpResponse&)> f) {
+      bool ranking =
+          e == Endpoint::world || e == Endpoint::country || e == Endpoint::multiplayer;
+      if (ranking) {
+        s.AddQuick("POST", ServiceMetrics::PathOf(e), std::move(f));
+      } else {
+        s.Add("POST", ServiceMetrics::PathOf(e), std::move(f));
+      }
     };
-    post(Endpoint::postScore, [this](const HttpRequest& q, HttpResponse& r) { PostScore(q, r); });
+    s.AddAsync("POST", ServiceMetrics::PathOf(Endpoint::postScore),
+               [this](const HttpRequest& q, HttpReply r) { PostScore(q, std::move(r)); });
     post(Endpoint::world,
          [this](const HttpRequest& q, HttpResponse& r) { GetRanking(Ranking::world, q, r); });
     post(Endpoint::country,
@@ -293,10 +300,11 @@ struct ScoreService::Impl {
         Reply(r, "ok\n");
       }
     });
-    s.Add("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
+    s.AddQuick("GET", ServiceMetrics::PathOf(Endpoint::metrics), [this](const HttpRequest&, HttpResponse& r) {
       r.status = 200;
-      r.SetContent(metrics.Render(StoreMetrics() + (config.extraMetrics ? config.extraMetrics() : "")),
-                   "text/plain; version=0.0.4");
+      std::string more = store->MetricsText();
+      if (config.extraMetrics) more += config.extraMetrics();
+      r.SetContent(metrics.Render(more), "text/plain; version=0.0.4");
     });
   }
 };
@@ -313,12 +321,21 @@ bool ScoreService::Open(const std::string& db, const ScoreServiceConfig& config,
   }
   auto impl = std::make_unique<Impl>();
   impl->config = config;
-  std::string path;
-  if (!SqliteFilePath(db, "database", path, error)) return false;
-  impl->store = SqliteScoreStore::Open(path, GoalTables::Default(), error);
+  if (IsPostgresUri(db)) {
+    impl->store = PgScoreStore::Open(db, GoalTables::Default(), error);
+  } else {
+    std::string path;
+    if (!SqliteFilePath(db, kDatabaseForms, path, error)) return false;
+    impl->store = SqliteScoreStore::Open(path, GoalTables::Default(), error);
+  }
   if (!impl->store) return false;
   impl->addressLimit = std::make_unique<RateLimiter>(config.addressRate, config.addressBurst);
   impl->deviceLimit = std::make_unique<RateLimiter>(config.deviceRate, config.deviceBurst);
+  if (IsPostgresUri(db)) {
+    impl->rateShare = PgRateShare::Start(
+        db, {{"a", impl->addressLimit.get()}, {"d", impl->deviceLimit.get()}}, error);
+    if (!impl->rateShare) return false;
+  }
   impl_ = std::move(impl);
   return true;
 }
@@ -356,8 +373,9 @@ bool ScoreService::LoadGoalsFile(const std::string& db, const std::string& path,
     error = path + ": " + error;
     return false;
   }
+  if (IsPostgresUri(db)) return PgScoreStore::ReplaceGoalsAt(db, goals, error);
   std::string dbPath;
-  if (!SqliteFilePath(db, "database", dbPath, error)) return false;
+  if (!SqliteFilePath(db, kDatabaseForms, dbPath, error)) return false;
   return SqliteScoreStore::ReplaceGoalsInFile(dbPath, goals, error);
 }
 

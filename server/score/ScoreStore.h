@@ -1,10 +1,11 @@
-// The storage the score service needs, kept behind an interface so that a
-// PostgreSQL back end can sit beside the SQLite one without touching the
-// HTTP layer. Every call is safe from any thread; failures come back as a
+// The storage the score service needs, kept behind an interface: SQLite
+// (SqliteScoreStore, the embedded default) and PostgreSQL (PgScoreStore) sit
+// side by side, and the service does not know which it has. Every call is safe from any thread; failures come back as a
 // false result and an error text, never as an exception.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class ScoreStore {
   // Keeps the best score of post.idUser (the name, avatar and country always
   // take the posted values) and adds the race counters.
   virtual bool PostScore(const ScorePost& post, std::string& error) = 0;
+  // The same without waiting: `done` is called once, on a thread of the
+  // store, after the commit (or the failure). The post is copied.
+  using PostDone = std::function<void(bool ok, const std::string& error)>;
+  virtual void PostScoreAsync(const ScorePost& post, PostDone done) = 0;
 
   // Rows best first; ties keep a stable order (the earlier achiever first).
   virtual bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) = 0;
@@ -59,6 +64,9 @@ class ScoreStore {
 
   // A cheap read that proves the store answers (for the health endpoint).
   virtual bool Ping(std::string& error) = 0;
+
+  // The back end's own counters, in Prometheus text, for /metrics.
+  virtual std::string MetricsText() const = 0;
 };
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <string_view>
@@ -346,10 +347,13 @@ void SqliteScoreStore::WriterLoop() {
     WriteBatch(logs_[active_], batch);
     batches_.fetch_add(1);
     jobs_.fetch_add(batch.size());
-    // The jobs live on their requests' stacks: once done_ covers them they
-    // may be gone, so nothing touches them after this.
+    // The waiting jobs live on their requests' stacks: once done_ covers
+    // them they may be gone, so nothing touches them after this.
     {
       std::lock_guard<std::mutex> lock(doneMutex_);
+      for (Job* job : batch) {
+        if (job->then) answered_.push_back(job);
+      }
       done_ = batch.back()->number;
     }
     wakerCv_.notify_one();
@@ -361,11 +365,18 @@ void SqliteScoreStore::WriterLoop() {
 void SqliteScoreStore::WakerLoop() {
   std::unique_lock<std::mutex> lock(doneMutex_);
   for (;;) {
-    wakerCv_.wait(lock, [&] { return wakerStopping_ || done_ != woken_; });
-    if (done_ != woken_) {
+    wakerCv_.wait(lock,
+                  [&] { return wakerStopping_ || done_ != woken_ || !answered_.empty(); });
+    if (done_ != woken_ || !answered_.empty()) {
       woken_ = done_;
+      std::vector<Job*> answered;
+      answered.swap(answered_);
       lock.unlock();
       doneCv_.notify_all();
+      for (Job* job : answered) {
+        job->then(job->ok, job->error);
+        delete job;
+      }
       lock.lock();
     } else {
       return;
@@ -487,6 +498,22 @@ bool SqliteScoreStore::PostScore(const ScorePost& post, std::string& error) {
   return RunWrite(job, error);
 }
 
+void SqliteScoreStore::PostScoreAsync(const ScorePost& post, PostDone done) {
+  auto job = std::make_unique<Job>();
+  job->ownPost = post;
+  job->post = &job->ownPost;
+  job->then = std::move(done);
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (!stopping_) {
+      job->number = ++queued_;
+      queue_.push_back(job.release());
+    }
+  }
+  if (job) return job->then(false, "the store is closing");
+  queueCv_.notify_one();
+}
+
 void SqliteScoreStore::FoldLoop() {
   std::unique_lock<std::mutex> lock(foldMutex_);
   for (;;) {
@@ -601,6 +628,36 @@ bool SqliteScoreStore::TopCountry(const std::string& country, int limit,
 bool SqliteScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
   rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
   return true;
+}
+
+std::string SqliteScoreStore::MetricsText() const {
+  char buf[1536];
+  std::snprintf(buf, sizeof buf,
+                "# HELP velmora_store_write_batches_total Transactions of the writer.\n"
+                "# TYPE velmora_store_write_batches_total counter\n"
+                "velmora_store_write_batches_total %llu\n"
+                "# HELP velmora_store_writes_total Writes committed or refused by the store.\n"
+                "# TYPE velmora_store_writes_total counter\n"
+                "velmora_store_writes_total %llu\n"
+                "# HELP velmora_store_log_switches_total Times the writer moved to the other post log file.\n"
+                "# TYPE velmora_store_log_switches_total counter\n"
+                "velmora_store_log_switches_total %llu\n"
+                "# HELP velmora_store_folds_total Copies of the post log into the players table.\n"
+                "# TYPE velmora_store_folds_total counter\n"
+                "velmora_store_folds_total %llu\n"
+                "# HELP velmora_store_fold_failures_total Copies that failed and wait for the next try.\n"
+                "# TYPE velmora_store_fold_failures_total counter\n"
+                "velmora_store_fold_failures_total %llu\n"
+                "# HELP velmora_store_unfolded_posts Posts in the log not yet in the players table.\n"
+                "# TYPE velmora_store_unfolded_posts gauge\n"
+                "velmora_store_unfolded_posts %lld\n",
+                static_cast<unsigned long long>(WriteBatches()),
+                static_cast<unsigned long long>(WriteJobs()),
+                static_cast<unsigned long long>(LogSwitches()),
+                static_cast<unsigned long long>(Folds()),
+                static_cast<unsigned long long>(FoldFailures()),
+                static_cast<long long>(UnfoldedPosts()));
+  return buf;
 }
 
 }  // namespace velmora

@@ -63,6 +63,7 @@ class SqliteScoreStore : public ScoreStore {
   ~SqliteScoreStore() override;
 
   bool PostScore(const ScorePost& post, std::string& error) override;
+  void PostScoreAsync(const ScorePost& post, PostDone done) override;
   bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) override;
   bool TopCountry(const std::string& country, int limit, std::vector<RankingRow>& rows,
                   std::string& error) override;
@@ -73,6 +74,7 @@ class SqliteScoreStore : public ScoreStore {
                        std::string& error) override;
   bool ReplaceGoals(const GoalTables& goals, std::string& error) override;
   bool Ping(std::string& error) override;
+  std::string MetricsText() const override;
 
   // Inserts both tables after the rows already there; the caller owns the transaction.
   static bool WriteGoals(sqlite3* db, const GoalTables& goals, std::string& error);
@@ -161,6 +163,7 @@ class SqliteScoreStore : public ScoreStore {
   std::condition_variable wakerCv_;
   std::uint64_t done_ = 0;
   std::uint64_t woken_ = 0;
+  std::vector<Job*> answered_;  // asynchronous jobs written, for the waker to answer
   bool wakerStopping_ = false;
   std::thread wakerThread_;
   std::thread writerThread_;

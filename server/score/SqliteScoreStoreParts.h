@@ -76,11 +76,16 @@ struct SqliteScoreStore::Reader {
 
 // A post waiting for the writer thread, on the stack of the request that
 // queued it.
+// A post waiting for the writer. A waiting request's job lives on its stack;
+// an asynchronous one's is made here with its own copy of the post, and the
+// waker thread calls `then` and deletes it.
 struct SqliteScoreStore::Job {
   const ScorePost* post = nullptr;
   std::uint64_t number = 0;
   bool ok = false;
   std::string error;
+  ScorePost ownPost;
+  ScoreStore::PostDone then;
 };
 
 }  // namespace velmora

@@ -84,7 +84,7 @@ TEST_F(AnimationLibraryTest, ReportsThePlaceOfEachKindOfFault) {
     const char* expect;
   };
   const Case cases[] = {
-      {true, "{\"name\": \"A\",\n \"length\": }", "x.json: /: line 2: not valid JSON"},
+      {true, "{\"name\": \"A\",\n \"length\": }", "x.json: line 2, column 12: not valid JSON"},
       {true, R"({"length": 1})", "x.json: /: a clip needs a \"name\""},
       {true, R"({"name": "A", "speed": 1})", "/speed: unknown key \"speed\""},
       {true, R"({"name": "A", "wrapMode": "Forever"})", "/wrapMode: expected one of: Once, Loop, PingPong, ClampForever"},

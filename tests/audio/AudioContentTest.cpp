@@ -168,7 +168,7 @@ TEST(AudioContentErrorsTest, ErrorsNameTheFileAndThePath) {
     std::vector<std::pair<std::string, std::string>> files;
     std::string expected;
   } cases[] = {
-      {{{"a.json", "{"}}, "content error: a.json: /: not valid JSON"},
+      {{{"a.json", "{"}}, "content error: a.json: line 1, column 2: not valid JSON"},
       {{{"a.json", R"({"sound": []})"}}, "a.json: /sound: unknown key \"sound\""},
       {{{"a.json", R"({"sounds": [{"name": "X", "layers": [{"wave": "sin", "freq": 1}]}]})"}},
        "a.json: /sounds/0/layers/0/wave: expected \"sine\""},

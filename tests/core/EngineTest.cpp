@@ -440,7 +440,10 @@ TEST_F(EngineTest, BrokenContentNamesTheFileAndThePlace) {
                        {"name": "B", "components": [{"type": "Quiet"}]}],
            "extra": 1})",
        "/extra: unknown key"},
-      {"{\"objects\": [\n{\"name\": \"A\",}\n]}", "scene.json: line 2: not valid JSON"},
+      {"{\"objects\": [\n{\"name\": \"A\",}\n]}", "scene.json: line 2, column 14: not valid JSON (syntax error"},
+      // A number past a double's range is an error of the file, not a crash.
+      {"{\"objects\": [\n  {\"name\": \"A\", \"position\": [1e400, 0, 0]}]}",
+       "scene.json: line 2, column 30: not valid JSON (number overflow parsing '1e400')"},
   };
   for (const Case& c : cases) {
     std::string err;

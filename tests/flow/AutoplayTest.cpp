@@ -189,9 +189,10 @@ TEST(AutoplayTest, FromAFirstLaunchItTapsThroughTheStartScreensAndFollowsTheGuid
 TEST(AutoplayTest, FromAFirstLaunchItPlaysRunAfterRunThroughTheBoxesAndPages) {
   // Five minutes from a first launch: the guided run, crashes, save-me
   // offers, the first game over with its bonus, the pages after it and the
-  // next runs. (In this game a slowing hit stops the track until the hero
-  // moves again; a bot that waited for the track would stand there for good.)
-  Played p = PlayGame({.seed = 5, .skill = 1, .seconds = 300});
+  // next runs. (At full skill, with the power-ups and rides of the track, one
+  // run can last the five minutes; a good but fallible player sees more game
+  // overs.)
+  Played p = PlayGame({.seed = 7, .skill = 0.7f, .seconds = 300});
   ASSERT_EQ(p.exitCode, 0) << p.error;
   EXPECT_EQ(p.summary["gameGuide"], "NO");
   EXPECT_GE(p.Count("gameOver"), 2);
@@ -213,9 +214,10 @@ TEST(AutoplayTest, AtFullSkillItRarelyCrashesAndAtSkillZeroItCrashesSoon) {
     ASSERT_EQ(good.exitCode, 0) << good.error;
     Played bad = PlayGame({.seed = seed, .skill = 0, .seconds = 40, .guideDone = true});
     ASSERT_EQ(bad.exitCode, 0) << bad.error;
-    // The good player dodges by changing lanes, jumping and rolling.
+    // The good player dodges by changing lanes, jumping and rolling (less
+    // often when a jetpack or a hoverbike carries him over part of the run).
     EXPECT_GT(good.Count("hero", "action", "laneDone"), 5) << "seed " << seed;
-    EXPECT_GT(good.Count("hero", "action", "jump") + good.Count("hero", "action", "roll"), 10) << "seed " << seed;
+    EXPECT_GT(good.Count("hero", "action", "jump") + good.Count("hero", "action", "roll"), 6) << "seed " << seed;
     goodCrashes += int(good.crashDistances.size());
     goodNearest = std::min(goodNearest,
                            good.crashDistances.empty() ? std::stof(good.summary["distance"]) : good.crashDistances[0]);
@@ -233,7 +235,8 @@ TEST(AutoplayTest, AtFullSkillItRarelyCrashesAndAtSkillZeroItCrashesSoon) {
 }
 
 TEST(AutoplayTest, ItPaysSmallRevivePricesThenDeclinesAndTakesTheFirstGameOverBonusOnce) {
-  Played p = PlayGame({.seed = 4, .skill = 0, .seconds = 75, .guideDone = true, .keys = 3});
+  // (85 s: the first visit to the menu also looks into the two goal boxes.)
+  Played p = PlayGame({.seed = 4, .skill = 0, .seconds = 85, .guideDone = true, .keys = 3});
   ASSERT_EQ(p.exitCode, 0) << p.error;
   std::vector<std::string> taps;
   for (const auto& e : p.events)

@@ -60,6 +60,32 @@ TEST_F(EffectsTest, LabelBackgroundsGrowWithTheirText) {
   EXPECT_FLOAT_EQ(label->GetComponent<RectTransform>()->rect().width, 149 - 20);
 }
 
+TEST_F(EffectsTest, ALabelTooLongForItsButtonStepsDownToFit) {
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<RectTransform>()->sizeDelta = {480, 800};
+  GameObject* label = GameObject::Create("Label");
+  label->transform()->SetParent(canvas->transform());
+  label->AddComponent<RectTransform>()->sizeDelta = {100, 30};
+  auto* text = label->AddComponent<Text>();
+  text->fontSize = 16;
+  text->horizontalOverflow = HorizontalWrapMode::Overflow;
+  text->text = "TOP";
+  label->AddComponent<FitLabelWidth>()->minSize = 8;
+  Engine::Tick(0.02f);
+  EXPECT_EQ(text->fontSize, 16) << "a phrase that fits keeps the label's size";
+  text->text = "MEILLEURES COURSES DU MONDE";
+  Engine::Tick(0.02f);
+  EXPECT_LT(text->fontSize, 16);
+  EXPECT_TRUE(text->PreferredWidth() <= 100 || text->fontSize == 8) << text->fontSize;
+  text->text = "TOP";
+  Engine::Tick(0.02f);
+  EXPECT_EQ(text->fontSize, 16) << "back to its own size for a short phrase";
+  text->text = std::string(200, 'W');
+  Engine::Tick(0.02f);
+  EXPECT_EQ(text->fontSize, 8) << "never below minSize";
+}
+
 TEST_F(EffectsTest, IdleTriggersFireOnlyWhileTheMainPageShows) {
   GameObject* main = GameObject::Create("Main");
   Modules::containMainGame = main;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
+#include <map>
 
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Engine.h"
@@ -342,6 +344,46 @@ TEST(MysteryBoxRewards, CappedCountsStopAtTheirCap) {
   EXPECT_EQ(Modules::totalKey, 51) << "keys have no cap";
   SaveLoadData::SetPrefs(nullptr);
   Modules::ResetToDefaults();
+}
+
+TEST_F(PagesTest, EachTabShowsItsOwnTableAlone) {
+  EndRun(10, 1, 0);
+  PageAchievement* results = Results();
+  ASSERT_TRUE(results && Modules::containAchievement->activeSelf());
+  // (Last in the suite: this visit's post counts against the service's
+  // limit on posts from one device.)
+  for (int i = 0; i < 600 && !(results->panelTopCountry && results->panelTopWorld && results->panelTopMultiplayer); ++i)
+    Frames(1);
+  // The tab buttons as the page has them, by the method they call.
+  std::map<std::string, GameObject*> tabs;
+  std::vector<Button*> buttons;
+  Modules::containAchievement->GetComponentsInChildren<Button>(buttons, true);
+  for (Button* b : buttons)
+    for (const UICall& c : b->onClick)
+      if (c.method.rfind("ButtonTop", 0) == 0) tabs[c.method] = b->gameObject();
+  ASSERT_EQ(tabs.size(), 4u);
+  struct {
+    const char* method;
+    Ref<GameObject> PageAchievement::*table;
+  } order[] = {{"ButtonTopWorldClick", &PageAchievement::parentListWorld},
+               {"ButtonTopFacebookClick", &PageAchievement::parentListFriend},
+               {"ButtonTopWorldClick", &PageAchievement::parentListWorld},
+               {"ButtonTopCountryClick", &PageAchievement::parentListCountry},
+               {"ButtonTopMultiplayerClick", &PageAchievement::parentListMultiplayer},
+               {"ButtonTopWorldClick", &PageAchievement::parentListWorld},
+               {"ButtonTopMultiplayerClick", &PageAchievement::parentListMultiplayer}};
+  for (const auto& step : order) {
+    SCOPED_TRACE(step.method);
+    tabs[step.method]->SendMessage("OnPointerClick");
+    Frames(1);
+    for (auto table : {&PageAchievement::parentListFriend, &PageAchievement::parentListCountry,
+                       &PageAchievement::parentListWorld, &PageAchievement::parentListMultiplayer}) {
+      GameObject* g = (results->*table).Get();
+      ASSERT_TRUE(g);
+      EXPECT_EQ(g->activeSelf(), table == step.table) << g->name();
+    }
+  }
+  results->ButtonGoHomeClick();
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ class RivalsTest : public GameFixture {
                           {"seed-bo", "Bo", "Null", "600", "FR"},
                           {"seed-cy", "Cy", cy.c_str(), "300", "FR"},
                           {"seed-di", "Di", "Null", "100", "FR"},
+                          {"seed-zed", "Zed", "Null", "260", "FR"},
                           {"seed-ed", "Ed", "Null", "700", "DE"}};
     seeded_ = true;
     for (const Seed& s : seeds) {
@@ -236,9 +237,13 @@ TEST(RivalList, RivalsAreTheRankedPlayersAtOrAboveTheBestUpToTheFirstBadScore) {
       {"a score that is not a number stops the reading", "A;Null;900\nB;Null;6x0\nC;Null;800\n", 0, {"A"}},
       {"a score beyond 32 bits stops the reading", "A;Null;900\nB;Null;3000000000\nC;Null;800", 0, {"A"}},
       {"a row without a score stops the reading", "A;Null;900\nB;Null\nC;Null;800", 0, {"A"}},
+      {"the player's own row (his name at his best) is no rival", "A;Null;900\nMe;Null;600\nB;Null;600\n", 600,
+       {"A", "B"}},
+      {"his name at another score is another player's", "Me;Null;900\nMe;Null;600\n", 600, {"Me"}},
       {"no data", "null", 0, {}},
       {"an empty reply", "", 0, {}},
   };
+  Modules::fbName = "Me";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Modules::fbNameEnemy.clear();
@@ -262,9 +267,10 @@ TEST_F(RivalsTest, EveryResetLoadsTheCountryRankingOnceFromTheService) {
   EXPECT_TRUE(Modules::fbNameEnemy.empty()) << "emptied at once";
   ASSERT_TRUE(FramesUntil([] { return !Modules::fbNameEnemy.empty(); }, 600)) << "no rivals arrived";
   Seconds(2.5f);
-  const std::vector<std::string> expected{"Ana", "Bo", "Cy", "Rivaltester"};
-  EXPECT_EQ(Modules::fbNameEnemy, expected) << "best first; Di is below the best, Ed is not in FR";
-  EXPECT_EQ(Modules::fbHighScore, (std::vector<float>{900, 600, 300, 250}));
+  const std::vector<std::string> expected{"Ana", "Bo", "Cy", "Zed"};
+  EXPECT_EQ(Modules::fbNameEnemy, expected)
+      << "best first; Di is below the best, Ed is not in FR, the player's own row is no rival";
+  EXPECT_EQ(Modules::fbHighScore, (std::vector<float>{900, 600, 300, 260}));
   ASSERT_EQ(Modules::fbAvatarEnemy.size(), 4u);
   EXPECT_EQ(Modules::fbAvatarEnemy[2], side_->Base() + "/avatar/cy.jpg");
   EXPECT_EQ(Modules::fbAvatarEnemy[0], "Null");
@@ -280,17 +286,17 @@ TEST_F(RivalsTest, ARunShowsTheNextRivalAndPassingThemMakesGhostsUntilThePanelHi
   EXPECT_FALSE(PanelShown()) << "hidden by the reset";
   ASSERT_TRUE(FramesUntil([] { return PanelShown(); }, 6 * 60 + 30)) << "the panel was not filled within 6 s";
   ASSERT_EQ(Modules::fbNameEnemy.size(), 4u);
-  EXPECT_EQ(PanelName()->text, "RIVALTESTER") << "the player's own row is the lowest at the best";
-  EXPECT_EQ(Modules::totalScoreNow, 250);
-  Modules::scorePlayer = 120.5f;
+  EXPECT_EQ(PanelName()->text, "ZED") << "the lowest rival at or above the best (the player's own row is none)";
+  EXPECT_EQ(Modules::totalScoreNow, 260);
+  Modules::scorePlayer = 121.5f;
   Frames(1);
-  EXPECT_EQ(Missing(), "130") << "250 - 120.5 = 129.5, half to even";
+  EXPECT_EQ(Missing(), "138") << "260 - 121.5 = 138.5, half to even";
 
   const int ghostsBefore = LiveGhosts();
-  Modules::scorePlayer = 250;  // reaching the score is enough
+  Modules::scorePlayer = 260;  // reaching the score is enough
   Frames(1);
   EXPECT_EQ(LiveGhosts(), ghostsBefore + 1);
-  EXPECT_EQ(GhostName(Ghosts()->childCount() - 1), "RIVALTESTER");
+  EXPECT_EQ(GhostName(Ghosts()->childCount() - 1), "ZED");
   EXPECT_EQ(PanelName()->text, "CY");
   EXPECT_EQ(Modules::totalScoreNow, 300);
   EXPECT_EQ(Modules::fbNameEnemy.size(), 3u);
@@ -299,7 +305,7 @@ TEST_F(RivalsTest, ARunShowsTheNextRivalAndPassingThemMakesGhostsUntilThePanelHi
       << "Cy's picture never arrived";
   EXPECT_EQ(PanelAvatar()->sprite->rect.width, 64);
   Frames(1);
-  EXPECT_EQ(Missing(), "50");
+  EXPECT_EQ(Missing(), "40");
 
   // Past Cy, Bo and Ana in three frames: one ghost (they are less than 0.2 s
   // apart), yet the list still moves by one a frame and the panel hides.

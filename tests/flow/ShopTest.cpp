@@ -264,6 +264,21 @@ TEST_F(ShopTest, OpeningARowClosesTheOpenOneBothOverTenFixedSteps) {
   EXPECT_FLOAT_EQ(height("Magnet"), magnet->minHeightItem);
   bike->ButtonUp();
   Seconds(0.3f);
+
+  // A second row tapped while the first is still opening: the first goes
+  // back, and only the second is open at the end.
+  Press(Child(Row("Magnet"), "ButDown"));
+  ASSERT_TRUE(magnet->mesRun && !magnet->statusOpen);
+  Frames(2);
+  Press(Child(Row("Hoverbike"), "ButDown"));
+  Seconds(0.3f);
+  EXPECT_TRUE(bike->statusOpen);
+  EXPECT_FALSE(magnet->statusOpen);
+  EXPECT_FALSE(magnet->mesRun);
+  EXPECT_FLOAT_EQ(height("Magnet"), magnet->minHeightItem);
+  EXPECT_FLOAT_EQ(height("Hoverbike"), bike->maxHeightItem);
+  bike->ButtonUp();
+  Seconds(0.3f);
 }
 
 // ---------------------------------------------------------------- leaving the page

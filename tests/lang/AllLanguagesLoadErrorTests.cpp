@@ -84,14 +84,17 @@ struct BrokenCase {
 TEST_F(AllLanguagesLoadErrorTest, EachFaultIsReportedWithTheFileAndTheKeyAndLosesNothing) {
   using T = AllLanguagesLoadErrorTest;
   const std::vector<BrokenCase> cases = {
-      {"missing phrase", [](T& t) { t.EditJson("RU", [](Json& j) { j.erase("menuOn"); }); },
+      {"missing phrase",
+       [](T& t) { t.EditJson("RU", [](Json& j) { j.erase("menuOn"); }); },
        {"RU.json", "\"menuOn\"", "missing"}},
-      {"unknown key", [](T& t) { t.EditJson("FR", [](Json& j) { j["menuOnn"] = "x"; }); },
+      {"unknown key",
+       [](T& t) { t.EditJson("FR", [](Json& j) { j["menuOnn"] = "x"; }); },
        {"FR.json", "unknown key \"menuOnn\""}},
       {"built entry in a file",
        [](T& t) { t.EditJson("DE", [](Json& j) { j["notifiTitle"] = "Velmora"; }); },
        {"DE.json", "\"notifiTitle\"", "built by the game"}},
-      {"empty phrase", [](T& t) { t.EditJson("ES", [](Json& j) { j["shopTotal"] = " "; }); },
+      {"empty phrase",
+       [](T& t) { t.EditJson("ES", [](Json& j) { j["shopTotal"] = " "; }); },
        {"ES.json", "\"shopTotal\"", "empty"}},
       {"phrase of the wrong type",
        [](T& t) { t.EditJson("PT", [](Json& j) { j["menuPlay"] = 5; }); },
@@ -112,12 +115,19 @@ TEST_F(AllLanguagesLoadErrorTest, EachFaultIsReportedWithTheFileAndTheKeyAndLose
        },
        {"SA.json", "not valid JSON", "line 3"}},
       {"key given twice",
-       [](T& t) {
-         t.EditText("VN", [](std::string& s) { s.insert(1, "\n  \"menuOn\": \"Mở\","); });
-       },
+       [](T& t) { t.EditText("VN", [](std::string& s) { s.insert(1, "\n  \"menuOn\": \"Mở\","); }); },
        {"VN.json", "\"menuOn\"", "more than once"}},
-      {"missing file", [](T& t) { fs::remove(t.dir_ / "EN.json"); },
-       {"EN.json", "missing"}},
+      {"missing file", [](T& t) { fs::remove(t.dir_ / "EN.json"); }, {"EN.json", "missing"}},
+      // What a file holds is quoted escaped, never echoed raw.
+      {"key with a control character",
+       [](T& t) { t.EditText("RU", [](std::string& s) { s.insert(1, "\n  \"menu\\u0007On\": \"x\","); }); },
+       {"RU.json", "unknown key \"menu\\x07On\""}},
+      {"number out of range",
+       [](T& t) { t.EditText("ES", [](std::string& s) { s.insert(1, "\n  \"menuOn\": -1e999,"); }); },
+       {"ES.json", "line 2, column 13: not valid JSON (number overflow"}},
+      {"bytes that are not UTF-8",
+       [](T& t) { t.EditText("DE", [](std::string& s) { s.insert(1, "\n  \"menu\xFF\x01\": \"x\","); }); },
+       {"DE.json", "line 2, column 8: not valid JSON", "\\xFF"}},
   };
 
   for (const BrokenCase& c : cases) {
@@ -130,6 +140,8 @@ TEST_F(AllLanguagesLoadErrorTest, EachFaultIsReportedWithTheFileAndTheKeyAndLose
     for (const std::string& part : c.expected) {
       EXPECT_NE(std::string::npos, error.find(part)) << "message: " << error;
     }
+    EXPECT_EQ(0u, error.find("content error: ")) << "message: " << error;
+    for (unsigned char b : error) EXPECT_TRUE(b >= 0x20 && b != 0x7F && b != 0xFF) << "message: " << error;
     // The table loaded before the failed attempt is still whole.
     EXPECT_EQ("PLAY", AllLanguages::menuPlay[0]);
     EXPECT_EQ("Вкл", AllLanguages::menuOn[1]);

@@ -67,13 +67,50 @@ TEST_F(WebRequestTest, ErrorsAreReportedWithTheReplyKept) {
 }
 
 TEST_F(WebRequestTest, SeveralInFlightAndDeterministicPumping) {
-  WebRequest::SetDeterministic(true);
+  WebRequest::SetDeterministic(true, Url("/"));
   auto a = WebRequest::Get(Url("/slow"));
   auto b = WebRequest::PostForm(Url("/echo"), {{"name", "x"}});
   WebRequest::Pump();
   EXPECT_TRUE(a->isDone() && b->isDone()) << "a deterministic pump waits for what was started";
   EXPECT_EQ(a->text(), "late");
   WebRequest::SetDeterministic(false);
+}
+
+// A server elsewhere that accepts and answers late (or never) holds up a
+// deterministic pump for its bounded wait only; requests under the local
+// base are waited for until they are answered.
+TEST_F(WebRequestTest, ADeterministicPumpNeverWaitsForAnotherServer) {
+  httplib::Server late;
+  late.Get("/late", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    res.set_content("at last", "text/plain");
+  });
+  int latePort = late.bind_to_any_port("127.0.0.1");
+  std::thread lateThread([&] { late.listen_after_bind(); });
+  while (!late.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+  WebRequest::SetDeterministic(true, Url("/"), 0.2);
+  auto elsewhere = WebRequest::Get("http://127.0.0.1:" + std::to_string(latePort) + "/late");
+  auto local = WebRequest::Get(Url("/slow"));
+  auto t0 = std::chrono::steady_clock::now();
+  WebRequest::Pump();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_TRUE(local->isDone()) << "the request under the base is waited for";
+  EXPECT_FALSE(elsewhere->isDone()) << "the other server's reply lands when it lands";
+  EXPECT_GT(took, 0.19) << "the other server is waited for a while";
+  EXPECT_LT(took, 1.2);
+  auto second = WebRequest::Get(Url("/echo"));
+  t0 = std::chrono::steady_clock::now();
+  WebRequest::Pump();
+  EXPECT_TRUE(second->isDone());
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.15)
+      << "a request whose wait is used up is not waited for again";
+  WebRequest::WaitAll(5);
+  EXPECT_TRUE(elsewhere->isDone());
+  EXPECT_EQ(elsewhere->text(), "at last");
+  WebRequest::SetDeterministic(false);
+  late.stop();
+  lateThread.join();
 }
 
 TEST_F(WebRequestTest, QuittingNeverWaitsForTheNetwork) {

@@ -104,7 +104,7 @@ TEST_F(RenderContentTest, BrokenFilesNameTheFileAndThePlaceAndAddNothing) {
        "/renderTextures/0/height: a render texture needs a height"},
       {R"({"renderTextures": [{"name": "T", "width": 0, "height": 80}]})",
        "/renderTextures/0/width: expected an integer from 1 to 4096"},
-      {R"({"meshes": [)", "f.json: not valid JSON"},
+      {R"({"meshes": [)", "f.json: line 1, column 13: not valid JSON"},
   };
   for (const Case& c : cases) {
     std::string error;

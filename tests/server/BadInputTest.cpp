@@ -178,5 +178,60 @@ TEST_F(BadInput, RowsWrittenOutsideTheServiceCannotBreakTheReply) {
   EXPECT_EQ(reply, "Bad Name X;http://a/%3B%0A;1000\nKeeper;Null;500");
 }
 
+TEST_F(BadInput, RepeatedFieldsAndBodiesThatAreNoFormAreRefusedWithAReason) {
+  // Identical repeats too: the layer keeps every occurrence.
+  Reply same = Send("/PostScoreVelmora.php", Form(GoodPost()) + "&score=900");
+  EXPECT_EQ(same.status, 400);
+  EXPECT_EQ(same.body, "Error: field score is given more than once");
+  Reply sameRanking = Send("/GetScoreVelmora.php", "table=useVelmora&limit=30&limit=30");
+  EXPECT_EQ(sameRanking.status, 400);
+  EXPECT_EQ(sameRanking.body, "");
+
+  httplib::Client client("127.0.0.1", port);
+  httplib::MultipartFormDataItems items = {{"table", "useVelmora", "", ""},
+                                           {"idUser", "keeper", "", ""},
+                                           {"score", "900", "", ""}};
+  httplib::Result multipart = client.Post("/PostScoreVelmora.php", items);
+  ASSERT_TRUE(multipart);
+  EXPECT_EQ(multipart->status, 400);
+  EXPECT_EQ(multipart->body,
+            "Error: multipart forms are not read: post application/x-www-form-urlencoded");
+  Reply badEscape = Send("/GetMissions.php", "table=MissionsPellor%");
+  EXPECT_EQ(badEscape.body,
+            "Error: the form is not url-encoded (a % is not followed by two hex digits)");
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(BadInput, RepliesAreUtf8EvenForRowsWrittenByAnotherProgram) {
+  service.Stop();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "scores.db").c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO players (id_user, name, avatar, country, score, reached_at,"
+                         " created_at, updated_at) VALUES ('latin1', 'Jos' || x'E9' || x'C3',"
+                         " 'http://a/' || x'FF' || 'b/Zo' || x'C3AB', 'FR', 1000, 0, 0, 0);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  StartService();
+  EXPECT_EQ(Country("FR").body,
+            "Jos\xEF\xBF\xBD\xEF\xBF\xBD;http://a/%FFb/Zo\xC3\xAB;1000\nOther;Null;300");
+}
+
+TEST_F(BadInput, TheRequestLogEscapesWhatAClientPutInThePath) {
+  Reply r = Send("/a%22b%0A%FF%E2%80%A8%25?x=1", "");
+  EXPECT_EQ(r.status, 404);
+  std::lock_guard<std::mutex> lock(logMutex);
+  ASSERT_FALSE(logLines.empty());
+  const std::string& line = logLines.back();
+  EXPECT_NE(line.find("\"path\":\"/a%22b%0A%FF%E2%80%A8%25\""), std::string::npos) << line;
+  for (char c : line) {
+    EXPECT_TRUE((static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F) ||
+                c == '\n')
+        << line;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -52,7 +52,12 @@ TEST(GoalTables, BadFilesAreRefusedWithTheFirstFault) {
       {R"({"missions": [], "challenges": []})",
        "\"missionKinds\" must list the game's mission item kinds"},
       {file(R"({"id": "M;1", "kind": 0, "count": 5, "reward": 0, "amount": 1})", ""),
-       "mission 1: \"id\" must be 1 to 32 letters, digits, '_' or '-'"},
+       "mission 1: \"id\" must be 1 to 32 letters, digits or '-'"},
+      // The game's saved-data alphabet has no '_': the accepted goal would be lost.
+      {file(R"({"id": "M_1", "kind": 0, "count": 5, "reward": 0, "amount": 1})", ""),
+       "mission 1: \"id\" must be 1 to 32 letters, digits or '-'"},
+      {file(okMission, R"({"id": "C_1", "word": "RUN", "reward": 0, "min": 1, "max": 2})"),
+       "challenge 1: \"id\" must be 1 to 32 letters, digits or '-'"},
       {file(okMission + "," + okMission, ""), "mission 2: id \"M1\" is used twice"},
       {file(R"({"id": "M2", "kind": 2, "count": 5, "reward": 0, "amount": 1})", ""),
        "mission 1: \"kind\" must be between 0 and 1"},

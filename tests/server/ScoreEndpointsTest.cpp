@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -222,6 +222,26 @@ TEST_F(ScoreEndpoints, OnlyFormPostsAreServedAndEveryRequestLogsOneLine) {
   // first: look for the refused GET's line anywhere.
   EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(),
                           [](const std::string& l) { return l.find("\"status\":405") != std::string::npos; }));
+}
+
+TEST_F(ScoreEndpoints, PostsOfOnePlayerAtOnceAllCountAndOddTextIsKept) {
+  StartService();
+  // Posts that arrive together share one write; one player's posts among
+  // them must all count.
+  std::vector<std::thread> posters;
+  std::atomic<int> done{0};
+  for (int i = 0; i < 24; ++i) {
+    posters.emplace_back([this, i, &done] {
+      done += PostScore("same", "Same", 100 + i, "US", 1).body == "Done";
+    });
+  }
+  for (std::thread& t : posters) t.join();
+  EXPECT_EQ(done.load(), 24);
+  EXPECT_EQ(World().body, "Same;Null;123");
+  EXPECT_EQ(Multiplayer().body, "Same;Null;24");
+  const std::string odd = "q\"uo\\te{,}' \xC3\xA9";
+  ASSERT_EQ(PostScore("odd", odd, 5000, "US", 0, 0, 0, "http://a.example/\"x\\y").body, "Done");
+  EXPECT_EQ(World("1").body, odd + ";http://a.example/%22x%5Cy;5000");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Starts a score service on a free loopback port with its own SQLite file
-// and talks to it over real HTTP, as the game does.
+// and talks to it over real HTTP, as the game does. With VELMORA_TEST_PG set
+// (the PostgreSQL runs of these tests), the store is a fresh database on the
+// run's throwaway cluster instead.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "server/Backend.h"
+#include "tests/server/PgCluster.h"
 
 namespace velmora::test {
 
@@ -45,6 +48,11 @@ class ServiceFixture : public ::testing::Test {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = FreshDir(std::string(info->test_suite_name()) + "-" + info->name());
     config.db = "sqlite:" + (dir / "scores.db").string();
+    if (!PgTestDatabase::ClusterDir().empty()) {
+      std::string error;
+      ASSERT_TRUE(pg.Create("t_" + std::to_string(::getpid()), error)) << error;
+      config.db = pg.ConnInfo();
+    }
     config.score.addressRate = 0;
     config.score.deviceRate = 0;
     config.score.clock = [this] { return now.load(); };
@@ -56,6 +64,7 @@ class ServiceFixture : public ::testing::Test {
 
   void TearDown() override {
     service.Stop();
+    pg.Drop();
     std::filesystem::remove_all(dir);
   }
 
@@ -109,7 +118,11 @@ class ServiceFixture : public ::testing::Test {
     return Post("/GetDataMultiplayerVelmora.php", {{"table", "useVelmora"}, {"limit", limit}});
   }
 
+  // True when the store is PostgreSQL.
+  static bool OnPostgres() { return !PgTestDatabase::ClusterDir().empty(); }
+
   std::filesystem::path dir;
+  PgTestDatabase pg;
   BackendConfig config;
   Backend service;
   int port = 0;

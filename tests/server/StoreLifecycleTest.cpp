@@ -92,7 +92,8 @@ TEST_F(StoreLifecycle, StartRefusesBadSettingsClearly) {
   const std::vector<Case> cases = {
       {"localhost", config.db, "listen address must be HOST:PORT"},
       {"127.0.0.1:99999", config.db, "listen port must be 0 to 65535"},
-      {"127.0.0.1:0", "postgres://db/scores", "database must be sqlite:PATH"},
+      {"127.0.0.1:0", "mysql://db/scores", "database must be sqlite:PATH or postgres://"},
+      {"127.0.0.1:0", "postgres://127.0.0.1:1/scores", "cannot connect to the database"},
       {"127.0.0.1:0", "sqlite:", "database must be sqlite:PATH"},
       {taken, otherDb, "cannot listen on"},
   };

@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/PreferenceStore.h"
+#include "game/Scripts/MainGame/MessageListLanguage.h"
 #include "game/GameTypes.h"
 #include "game/Scripts/Generals/AllLanguages.h"
 #include "game/Scripts/Generals/Modules.h"
@@ -244,6 +245,41 @@ TEST_F(SavedDataTest, TheLanguageComesFromTheSystemUntilOnceMatched) {
   SaveLoadData::SaveData("SaveSetLanguage", "XX", true);
   Launch();
   EXPECT_EQ(Modules::indexLanguage, 0);
+}
+
+TEST_F(SavedDataTest, TheSettingsSurviveTheLanguageFoundLaterInTheSystem) {
+  // An English device: no language found, the automatic choice stays pending.
+  Launch();
+  ASSERT_EQ(Modules::autoCheckLang, 1);
+  Modules::volumeBackground = 0;
+  Modules::volumeAction = 0;
+  Modules::valueSensitivity = 25;
+  Modules::reducedEffect = 2;
+  Modules::curvedWorld = 0;
+  Modules::SaveSettingValue();
+  // The device is switched to Russian: the language is found and saved with
+  // the settings, which are the player's, not the defaults.
+  Device::SetSystemLanguageOverride("Russian");
+  Launch();
+  EXPECT_EQ(Modules::indexLanguage, 1);
+  EXPECT_EQ(Modules::volumeBackground, 0);
+  EXPECT_EQ(Modules::volumeAction, 0);
+  EXPECT_EQ(Modules::valueSensitivity, 25);
+  EXPECT_EQ(Modules::reducedEffect, 2);
+  EXPECT_EQ(Modules::curvedWorld, 0);
+  EXPECT_EQ(SaveLoadData::LoadData("SaveSensitivity", true), "25");
+  EXPECT_EQ(SaveLoadData::LoadData("SaveSetVolumeBG", true), "0");
+}
+
+TEST_F(SavedDataTest, ALanguageChosenInTheListWinsOverTheSystemLanguage) {
+  Launch();  // English device: the automatic choice is still pending
+  GameObject* box = GameObject::Create("ListLanguage");
+  box->AddComponent<MessageListLanguage>()->ChangeLanguage(2);  // French, chosen by the player
+  EXPECT_EQ(Modules::indexLanguage, 2);
+  EXPECT_EQ(SaveLoadData::LoadData("SaveCheckLanguage", true), "0");
+  Device::SetSystemLanguageOverride("Russian");
+  Launch();
+  EXPECT_EQ(Modules::indexLanguage, 2) << "the player's choice, not the system's Russian";
 }
 
 TEST(ScramblingTest, AlphabetAndRoundTrip) {

@@ -82,7 +82,7 @@ TEST_F(VectorIconTest, BadDescriptionsAreRefusedWithWhereAndWhy) {
     const char* where;
   };
   const Case cases[] = {
-      {"{", "icons/test.json: /: not valid JSON"},
+      {"{", "icons/test.json: line 1, column 2: not valid JSON"},
       {R"({"icons": [{"shapes": []}]})", "/icons/0/name"},
       {R"({"icons": [{"name": "A", "shapes": [{"star": [0, 0]}]}]})", "/icons/0/shapes/0"},
       {R"({"icons": [{"name": "A", "shapes": [{"circle": [0.5, 0.5]}]}]})", "/icons/0/shapes/0/circle"},

@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "engine/core/ContentText.h"
+
 namespace velmora {
 
 namespace {
@@ -228,12 +230,45 @@ bool IsBlank(const std::string& text) {
   });
 }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+// Keys come from the translator's file and may hold anything.
+std::string Quoted(std::string_view key) { return ContentQuoted(key); }
 
-// Reads and parses one language file. A key given twice is a fault too: the
+std::string Where(const std::string& label) { return "content error: " + label + ": "; }
+
+// Parses one language file's text. A key given twice is a fault too: the
 // parser would keep one of the two texts without a word.
+bool ParseLanguageText(const std::string& label, const std::string& text, Json& file, std::string& error) {
+  const std::string where = Where(label);
+  std::set<std::string> seen;
+  std::string duplicate;
+  const Json::parser_callback_t noteKeys = [&](int depth, Json::parse_event_t event,
+                                               Json& parsed) {
+    if (event == Json::parse_event_t::key && depth == 1 && parsed.is_string()) {
+      if (!seen.insert(parsed.get<std::string>()).second && duplicate.empty()) {
+        duplicate = parsed.get<std::string>();
+      }
+    }
+    return true;
+  };
+  try {
+    file = Json::parse(text, noteKeys);
+  } catch (const Json::exception& e) {
+    error = where + ContentJsonFault(text, e);
+    return false;
+  }
+  if (!file.is_object()) {
+    error = where + "must hold one JSON object of phrases, keyed by phrase name";
+    return false;
+  }
+  if (!duplicate.empty()) {
+    error = where + "key " + Quoted(duplicate) + " appears more than once";
+    return false;
+  }
+  return true;
+}
+
 bool ReadLanguageFile(const fs::path& path, Json& file, std::string& error) {
-  const std::string where = path.string() + ": ";
+  const std::string where = Where(path.string());
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     error = where + "the file is missing";
@@ -250,37 +285,7 @@ bool ReadLanguageFile(const fs::path& path, Json& file, std::string& error) {
     return false;
   }
 
-  std::set<std::string> seen;
-  std::string duplicate;
-  const Json::parser_callback_t noteKeys = [&](int depth, Json::parse_event_t event,
-                                               Json& parsed) {
-    if (event == Json::parse_event_t::key && depth == 1 && parsed.is_string()) {
-      if (!seen.insert(parsed.get<std::string>()).second && duplicate.empty()) {
-        duplicate = parsed.get<std::string>();
-      }
-    }
-    return true;
-  };
-  try {
-    file = Json::parse(text, noteKeys);
-  } catch (const Json::parse_error& e) {
-    // what() starts with the library's own tag, "[json.exception.parse_error.101] ".
-    std::string detail = e.what();
-    if (const auto tagEnd = detail.find("] "); tagEnd != std::string::npos) {
-      detail.erase(0, tagEnd + 2);
-    }
-    error = where + "not valid JSON: " + detail;
-    return false;
-  }
-  if (!file.is_object()) {
-    error = where + "must hold one JSON object of phrases, keyed by phrase name";
-    return false;
-  }
-  if (!duplicate.empty()) {
-    error = where + "key " + Quoted(duplicate) + " appears more than once";
-    return false;
-  }
-  return true;
+  return ParseLanguageText(path.string(), text, file, error);
 }
 
 bool CheckKeys(const Json& file, const std::string& where, std::string& error) {
@@ -408,7 +413,7 @@ bool AllLanguages::Load(const std::string& langDir, int coinBonusInvite, std::st
     const fs::path path = fs::path(langDir) / (listLangShort[language] + ".json");
     Json file;
     if (!ReadLanguageFile(path, file, error)) return false;
-    if (!TakePhrases(file, path.string() + ": ", language, coinBonusInvite, phrases, nested,
+    if (!TakePhrases(file, Where(path.string()), language, coinBonusInvite, phrases, nested,
                      error)) {
       return false;
     }
@@ -421,6 +426,19 @@ bool AllLanguages::Load(const std::string& langDir, int coinBonusInvite, std::st
     *kNested[n].list = std::move(nested[n]);
   }
   BuildComputedEntries();
+  error.clear();
+  return true;
+}
+
+bool AllLanguages::CheckLanguageText(const std::string& label, const std::string& text, int coinBonusInvite,
+                                     std::string& error) {
+  std::vector<PhraseList> phrases(kPhrases.size(), PhraseList(1));
+  std::vector<NestedList> nested;
+  for (const NestedSlot& slot : kNested) nested.emplace_back(slot.items, PhraseList(1));
+  Json file;
+  if (!ParseLanguageText(label, text, file, error) ||
+      !TakePhrases(file, Where(label), 0, coinBonusInvite, phrases, nested, error))
+    return false;
   error.clear();
   return true;
 }

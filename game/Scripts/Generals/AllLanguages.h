@@ -238,6 +238,10 @@ class AllLanguages {
   // returns false, sets error to one message naming the file and the key, and
   // leaves the table as it was.
   static bool Load(const std::string& langDir, int coinBonusInvite, std::string& error);
+  // Checks one language file's text as Load checks each file, without
+  // touching the table; label names it in the message.
+  static bool CheckLanguageText(const std::string& label, const std::string& text, int coinBonusInvite,
+                                std::string& error);
 
   // The phrase list called listName ("menuPlay"), or nullptr. Content files
   // name phrases this way.

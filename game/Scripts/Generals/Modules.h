@@ -321,7 +321,11 @@ class Modules {
   // power-up ends on the hero as when its time runs out.
   static void RemovePanelShowItem(TypeItems codeItem, bool handleContent);
   static void ShowPanelEffectAddPoint(int pointAdd, Vector3 location, GameObject* parent, float timeDestroy);
+  // Stores whether a head start may be used now (not at the run's start,
+  // in tunnels or during flights) and shows the head-start buttons' lock.
   static void SetAllowHoverbike(bool valueSet);
+  // Shows or hides a run-start button's "IconLock" (the head start's only).
+  static void ShowHeadStartLock(GameObject* button, bool locked);
   static void HandleGameOver();
   // The one-time bonus of the first declined revive ever: coins, the reward
   // hoverboard and its box, which ends the run when closed.

@@ -18,6 +18,7 @@
 #include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/Generals/Modules.h"
+#include "game/Scripts/MainGame/ButtonItemBuy.h"
 
 #include "game/Accounts/PlayfabManager.h"
 #include "game/Scripts/MainGame/CameraController.h"
@@ -182,10 +183,22 @@ void Modules::ShowPanelEffectAddPoint(int pointAdd, Vector3 location, GameObject
   Destroy(effect, timeDestroy);
 }
 
+void Modules::ShowHeadStartLock(GameObject* button, bool locked) {
+  auto* item = button ? button->GetComponent<ButtonItemBuy>() : nullptr;
+  Transform* lock = item ? button->transform()->Find("IconLock") : nullptr;
+  if (!lock) return;
+  // Only the head start is ever locked.
+  if (item->codeItem != "headStart") locked = false;
+  if (auto* image = lock->GetComponent<Image>()) image->SetEnabled(locked);
+  for (int i = 0; i < lock->gameObject()->childCount(); ++i) lock->gameObject()->childObject(i)->SetActive(locked);
+}
+
 void Modules::SetAllowHoverbike(bool valueSet) {
   if (valueSet == allowUseHoverbike) return;
   allowUseHoverbike = valueSet;
   Trace::Event("hoverbike", {{"allowed", valueSet ? "yes" : "no"}});
+  if (GameObject* contain = containButtonBuy.Get())
+    for (int i = 0; i < contain->childCount(); ++i) ShowHeadStartLock(contain->childObject(i), !valueSet);
 }
 
 void Modules::HandleGameOver() {

@@ -109,11 +109,10 @@ void Modules::LoadDataSave() {
   listSkisUnlock = SplitFields(Read("SaveSkisUnlock", "001"), ';');
   bonusFacebook = Read("SaveBonusFacebook", "No");
 
-  // 7-8. Language, then the no-name text in it.
-  ChooseLanguage();
-  if (fbName == "Null") fbName = AllLanguages::Get(AllLanguages::topNoName, indexLanguage);
-
-  // 9. Settings ("SaveSkyEffect" is written but never read).
+  // 9. Settings ("SaveSkyEffect" is written but never read). Read before
+  // the language: a language found in the system language saves every
+  // setting with it, which would otherwise write the defaults over the
+  // player's own settings.
   volumeBackground = ReadInt("SaveSetVolumeBG", "1");
   volumeAction = ReadInt("SaveSetVolumeAT", "1");
   reducedEffect = ReadInt("SaveReducedEffect", "0");
@@ -122,6 +121,10 @@ void Modules::LoadDataSave() {
   curvedWorld = ReadInt("SaveCurvedWorld", "1");
   clickRate = ReadInt("SaveRateGame", "0");
   coinMaxInvite = ReadInt("SaveCheckInviteFB", "5000");
+
+  // 7-8. Language, then the no-name text in it.
+  ChooseLanguage();
+  if (fbName == "Null") fbName = AllLanguages::Get(AllLanguages::topNoName, indexLanguage);
 
   // 10. A new data version forgets where the last run ended (not its height).
   PreferenceStore& prefs = SaveLoadData::Prefs();

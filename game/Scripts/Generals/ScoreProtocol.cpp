@@ -9,7 +9,6 @@
 #include "engine/platform/Device.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
-#include "game/Scripts/Generals/SplitFields.h"
 
 namespace velmora {
 
@@ -84,30 +83,6 @@ Routine ScoreProtocol::LoadAvatar(std::string url, std::function<void(Ref<Sprite
   const int h = std::min(picture.height, kAvatarSide);
   Ref<Sprite> sprite = PictureSprites::Put(url, Crop(picture, 0, picture.height - h, w, h));
   if (sprite && use) use(sprite);
-}
-
-bool ScoreProtocol::ParseRanking(const std::string& text, std::vector<ScoreProtocol::Row>& rows) {
-  rows.clear();
-  if (text.empty() || text == "null") return false;
-  for (const std::string& line : SplitFields(text, '\n')) {
-    if (line.empty()) continue;
-    std::vector<std::string> f = SplitFields(line, ';');
-    Row r;
-    r.name = f.size() > 0 ? f[0] : "";
-    r.avatar = f.size() > 1 ? f[1] : "Null";
-    r.score = f.size() > 2 ? f[2] : "0";
-    rows.push_back(std::move(r));
-  }
-  return true;
-}
-
-bool ScoreProtocol::ParseGoal(const std::string& text, size_t fieldCount, std::vector<std::string>& fields) {
-  fields.clear();
-  if (text.empty() || text == "null") return false;
-  std::vector<std::string> f = SplitFields(text, ';');
-  if (f.size() != fieldCount) return false;
-  fields = std::move(f);
-  return true;
 }
 
 }  // namespace velmora

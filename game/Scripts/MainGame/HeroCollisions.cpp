@@ -385,6 +385,11 @@ void HeroController::ShowPanelCrack() {
 }
 
 void HeroController::RebornSkis() {
+  // The burst stands with the camera rig; it bursts where the board broke.
+  if (GameObject* burst = Modules::parSkisCollider.Get()) {
+    Vector3 p = burst->transform()->position();
+    burst->transform()->SetPosition({transform()->position().x, p.y, p.z});
+  }
   PlayParticlesOf(Modules::parSkisCollider.Get());
   Modules::PlayAudioClipFree(Modules::audioParColSkis.Get(), false);
   if (GameObject* hero = Modules::mainCharacter.Get()) {

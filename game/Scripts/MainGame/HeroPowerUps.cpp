@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Collider.h"
@@ -55,6 +56,9 @@ bool PulledByMagnet(GameObject* coin) {
     if (c->type() && c->type()->IsA(pull)) return true;
   return false;
 }
+
+// Every flight or ride started, for the trace (how often play meets each).
+void TraceFlight(const char* kind) { Trace::Event("flight", {{"kind", kind}}); }
 
 }  // namespace
 
@@ -116,6 +120,7 @@ void HeroController::Collect(GameObject* itemObject) {
   }
   info->ResetItem();
   if (kind != TypeItems::trampoline && kind != TypeItems::roadBonus) itemObject->SetActive(false);
+  Trace::Event("pickup", {{"kind", EnumNames<TypeItems>::names[int(kind)]}});
   RunFunctionItem(kind, itemPos.x, false);
 }
 
@@ -147,6 +152,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       SetAniAddMagnet();
       break;
     case TypeItems::jetpack:
+      TraceFlight("jetpack");
       if (!Modules::useRocket) Attach(Modules::itemRocket.Get(), "Rocket");
       SetLaneFollowItem(pointXItems);
       Modules::distanceEnemy = 2;
@@ -157,6 +163,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       JumpHero();
       break;
     case TypeItems::trampoline:
+      TraceFlight("trampoline");
       SetLaneFollowItem(pointXItems);
       Modules::distanceEnemy = 2;
       Modules::useJumper = true;
@@ -195,6 +202,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       break;
     case TypeItems::mysteryBox: Modules::totalMysteryBox += 1; break;
     case TypeItems::hoverbike:
+      TraceFlight("hoverbike");
       if (!Modules::useCable) Attach(Modules::itemCable.Get(), "Cable");
       SetLaneFollowItem(pointXItems);
       Modules::distanceEnemy = 2;
@@ -205,6 +213,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
       JumpHero();
       break;
     case TypeItems::balloon:
+      TraceFlight("balloon");
       SetLaneFollowItem(pointXItems);
       RemoveEffectItemFly();
       ResetStatus();
@@ -218,6 +227,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
     case TypeItems::missions: CountMissionItem(); break;
     case TypeItems::challenge: CountChallengeLetter(); break;
     case TypeItems::roadBonus:
+      TraceFlight("bonusRoad");
       SetLaneFollowItem(pointXItems);
       Modules::distanceEnemy = 2;
       Modules::useBonus = true;
@@ -253,6 +263,7 @@ void HeroController::CountMissionItem() {
     if (GameObject* panel = Modules::panelMissions.Get()) panel->SetActive(false);
     Modules::BonusMissionsChallenge(Modules::indexBonusMissions, "", Modules::totalBonusMissions, {0, 0, 0});
     TraceHero("missionDone");
+    Trace::Event("goal", {{"kind", "mission"}, {"action", "done"}});
   } else if (!Modules::dataMissionsUse.empty()) {
     Modules::UpdateValueMissions();
     if (GameObject* panel = Modules::panelMissions.Get()) panel->SetActive(true);
@@ -272,6 +283,7 @@ void HeroController::CountChallengeLetter() {
     if (GameObject* panel = Modules::panelChallenge.Get()) panel->SetActive(false);
     Modules::BonusMissionsChallenge(Modules::indexBonusChallenge, "", Modules::totalBonusChallenge, {0, 0, 0});
     TraceHero("challengeDone");
+    Trace::Event("goal", {{"kind", "challenge"}, {"action", "done"}});
   } else if (!Modules::dataChallengeUse.empty()) {
     Modules::UpdateValueChallenge();
     if (GameObject* panel = Modules::panelChallenge.Get()) panel->SetActive(true);

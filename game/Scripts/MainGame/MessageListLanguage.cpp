@@ -78,6 +78,10 @@ void MessageListLanguage::ChangeLanguage(int indexLang) {
   if (indexLang < 0 || size_t(indexLang) >= AllLanguages::listLangShort.size()) return;
   if (size_t(indexLang) < AllLanguages::listSupport.size() && !AllLanguages::listSupport[size_t(indexLang)]) return;
   Modules::indexLanguage = indexLang;
+  // The player's own choice: the system language no longer replaces it at
+  // the next start.
+  Modules::autoCheckLang = 0;
+  Modules::SaveCheckLanguage();
   Modules::SaveSettingValue();
   if (GameObject* box = settingBox.Get()) box->SendMessage("StartShowMessage");
   if (PageMainGame* page = PageMainGame::Instance()) page->ChangeAllLanguage();

@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
+#include "game/Scripts/Generals/Effects/PresentationEffects.h"
 #include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/Generals/Modules.h"
@@ -140,7 +141,10 @@ void PageMainGame::ResetGame() {
 void PageMainGame::CreateCharacters() {
   float h = Modules::pointHeroTerrain;
   if (GameObject* cam = parentCam.Get()) cam->transform()->SetPosition({0, h, 0});
-  if (GameObject* old = Modules::mainCharacter.Get()) DestroyImmediate(old);
+  if (GameObject* old = Modules::mainCharacter.Get()) {
+    if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
+    DestroyImmediate(old);
+  }
   Modules::mainCharacter = nullptr;
   GameObject* heroTemplate = nullptr;
   for (auto& r : Modules::listHeroUse)
@@ -334,13 +338,17 @@ void PageMainGame::AudoHideChallenge() { Show(panelChallenge, false); }
 void PageMainGame::EffectAddSkisKeys() {
   if (Modules::statusGame != StatusGame::menu) return;
   SetText(textTotalCoin.Get(), std::to_string(Modules::totalCoin));
+  // A count that went down (a hoverboard spent, keys paid) is written
+  // without a "+N": there is nothing gained to show.
   if (Modules::totalSkis != oldValueSkis) {
-    Modules::ShowPanelEffectAddPoint(Modules::totalSkis - oldValueSkis, {}, parentSkis.Get(), 0.3f);
+    if (Modules::totalSkis > oldValueSkis)
+      Modules::ShowPanelEffectAddPoint(Modules::totalSkis - oldValueSkis, {}, parentSkis.Get(), 0.3f);
     Invoke("UpdateNewTotalSkis", 0.3f);
     oldValueSkis = Modules::totalSkis;
   }
   if (Modules::totalKey != oldValueKeys) {
-    Modules::ShowPanelEffectAddPoint(Modules::totalKey - oldValueKeys, {}, parentKey.Get(), 0.3f);
+    if (Modules::totalKey > oldValueKeys)
+      Modules::ShowPanelEffectAddPoint(Modules::totalKey - oldValueKeys, {}, parentKey.Get(), 0.3f);
     Invoke("UpdateNewTotalKey", 0.3f);
     oldValueKeys = Modules::totalKey;
   }
@@ -492,6 +500,10 @@ void PageMainGame::ChangeAllLanguage() {
   SetPhrase(textNoteGetFree.Get(), AllLanguages::menuGetFree, true);
   if (Text* t = textNeedKeys.Get())
     t->font = LanguageFont();
+  // The guide's texts change with its steps; its font changes with the language.
+  if (GameObject* panel = Modules::panelGameGuide.Get())
+    if (GameObject* g = Modules::GetChildObject(panel, "TextGuide"))
+      if (auto* t = g->GetComponent<Text>()) t->font = LanguageFont();
 }
 
 }  // namespace velmora

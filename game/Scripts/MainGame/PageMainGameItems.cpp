@@ -41,6 +41,7 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, Sprite* iconBut
     if (auto* image = icon->GetComponent<Image>()) image->sprite = iconButton;
   if (Transform* number = button->transform()->Find("Number"))
     if (auto* text = number->GetComponent<Text>()) text->text = std::to_string(totalTime);
+  Modules::ShowHeadStartLock(button, !Modules::allowUseHoverbike);
   if (auto* anim = button->GetComponent<Animator>()) anim->SetTrigger("TriOpen");
 }
 

@@ -59,7 +59,18 @@ void ButtonDownItem::ButtonDown() {
     GameObject* elements = Modules::GetChildObject(row, "AllElements");
     GameObject* button = elements ? Modules::GetChildObject(elements, "ButDown") : nullptr;
     auto* other = button ? button->GetComponent<ButtonDownItem>() : nullptr;
-    if (other && other != this && other->statusOpen) other->StartRun(-1);
+    if (other && other != this) other->CloseForAnother();
+  }
+}
+
+void ButtonDownItem::CloseForAnother() {
+  if (mesRun && typeRun == 1) {
+    // Still opening: it goes back the way it came, over the steps it made.
+    typeRun = -1;
+    runTime = timeRun - runTime;
+    pullUp = false;
+  } else if (statusOpen && !mesRun) {
+    StartRun(-1);
   }
 }
 

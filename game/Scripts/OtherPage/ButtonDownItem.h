@@ -40,6 +40,8 @@ class ButtonDownItem : public Component {
   void ButtonUp();
 
  private:
+  // Another row opens: this one closes, also when it is still opening.
+  void CloseForAnother();
   void StartRun(int type);
   void SetHeight(float height);
   void ShowArrow();

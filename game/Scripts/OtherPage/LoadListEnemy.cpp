@@ -1,3 +1,4 @@
+#include "engine/core/Math.h"
 #include "game/Scripts/OtherPage/LoadListEnemy.h"
 
 #include <charconv>
@@ -88,6 +89,9 @@ void LoadListEnemy::ReadRivals(const std::string& reply, float best) {
     // A row without a readable score ends the reading; the rows before it stay.
     if (f.size() < 3 || !ParseScore(f[2], score)) break;
     if (best > float(score)) continue;
+    // The player's own row (his posted name at his best) is no rival: alone
+    // in his country he would race his own ghost.
+    if (f[0] == Modules::fbName && score == Mathf::RoundToInt(best)) continue;
     Modules::fbNameEnemy.push_back(f[0]);
     Modules::fbHighScore.push_back(float(score));
     Modules::fbAvatarEnemy.push_back(f[1]);

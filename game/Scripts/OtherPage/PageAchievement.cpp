@@ -329,20 +329,20 @@ Routine PageAchievement::LoadImageMultiplayer(std::string url, int index, Ref<Im
 
 void PageAchievement::ButtonLoginFacebook() { PlayButtonSound(); }
 
-// Each tab shows (1), hides (0) or leaves (-1) the world and multiplayer
-// containers as the game always has.
-void PageAchievement::ShowTabs(bool friendTab, bool countryTab, int worldTab, int multiplayerTab) {
+// One tab's table shows at a time: a tab that left another table shown (the
+// world list under the friends list) would draw both over each other.
+void PageAchievement::ShowTabs(bool friendTab, bool countryTab, bool worldTab, bool multiplayerTab) {
   PlayButtonSound();
   Show(parentListFriend.Get(), friendTab);
   Show(parentListCountry.Get(), countryTab);
-  if (worldTab >= 0) Show(parentListWorld.Get(), worldTab == 1);
-  if (multiplayerTab >= 0) Show(parentListMultiplayer.Get(), multiplayerTab == 1);
+  Show(parentListWorld.Get(), worldTab);
+  Show(parentListMultiplayer.Get(), multiplayerTab);
 }
 
-void PageAchievement::ButtonTopFacebookClick() { ShowTabs(true, false, -1, 0); }
-void PageAchievement::ButtonTopCountryClick() { ShowTabs(false, true, -1, 0); }
-void PageAchievement::ButtonTopWorldClick() { ShowTabs(false, false, 1, -1); }
-void PageAchievement::ButtonTopMultiplayerClick() { ShowTabs(false, false, -1, 1); }
+void PageAchievement::ButtonTopFacebookClick() { ShowTabs(true, false, false, false); }
+void PageAchievement::ButtonTopCountryClick() { ShowTabs(false, true, false, false); }
+void PageAchievement::ButtonTopWorldClick() { ShowTabs(false, false, true, false); }
+void PageAchievement::ButtonTopMultiplayerClick() { ShowTabs(false, false, false, true); }
 
 void PageAchievement::ButtonPlayClick() {
   Modules::PlayAudioClipFree(Modules::audioTapPlay.Get(), false);

@@ -102,7 +102,7 @@ class PageAchievement : public Component {
   TableSlots Slots(Table table);
   Routine LoadImage(std::string url, int index, Ref<Image> avatar, std::vector<Ref<Sprite>>* listAvatar);
   void ShowLoading(GameObject* panel);
-  void ShowTabs(bool friendTab, bool countryTab, int worldTab, int multiplayerTab);
+  void ShowTabs(bool friendTab, bool countryTab, bool worldTab, bool multiplayerTab);
   void PlayButtonSound();
 
   // A back key pressed in the frame that opened the page belongs to the

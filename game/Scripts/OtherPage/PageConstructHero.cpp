@@ -284,6 +284,8 @@ void PageConstructHero::AddListEntry(Tab tab) {
     if (click) click->codeObject = code;
     if (entry->childCount() > 0)
       ShowSale(entry->childObject(0)->GetComponent<Image>(), item ? SaleOf(item, tab.hero) : nullptr);
+    if (GameObject* icon = Modules::GetChildObject(entry, "Icon"))
+      thumbnails_.Request(icon->GetComponent<Image>(), item, tab.hero, code);
     if (click) {
       if (code == tab.codeChoose) {
         click->ShowSelected();
@@ -515,12 +517,14 @@ void PageConstructHero::HideErrorSkis() { HideError(SkisTab()); }
 
 void PageConstructHero::Update() {
   PageHeroStage::Place(Modules::containHeroConstruct.Get());
+  thumbnails_.Step();
   if (Input::GetKeyDown(KeyCode::Escape) && Time::frameCount() != frameStarted_) ButtonGoHomeClick();
 }
 
 void PageConstructHero::OnDisable() {
   // A label in its error second when the page goes comes back as it was.
   CancelInvoke();
+  thumbnails_.Cancel();
   if (showErrorHero) HideErrorHero();
   if (showErrorSkis) HideErrorSkis();
 }

@@ -14,6 +14,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/TypeRegistry.h"
 
+#include "game/Scripts/OtherPage/ListThumbnails.h"
+
 namespace velmora {
 
 class Text;
@@ -92,6 +94,8 @@ class PageConstructHero : public Component {
   // A back key pressed in the frame that opened the page belongs to the
   // page before it.
   int64_t frameStarted_ = -1;
+  // The entries' own pictures of their heroes and boards.
+  ListThumbnails thumbnails_;
 };
 
 }  // namespace velmora

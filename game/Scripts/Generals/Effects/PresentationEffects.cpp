@@ -83,6 +83,25 @@ void AutoScaleUILabel::Update() {
   if (auto* tr = t->GetComponent<RectTransform>()) tr->SetSizeWithCurrentAnchors(0, width - deltaWidth);
 }
 
+void FitLabelWidth::Reflect(TypeBuilder<FitLabelWidth>& t) { t.Field<&FitLabelWidth::minSize>("minSize"); }
+
+void FitLabelWidth::Start() {
+  if (Text* t = GetComponent<Text>()) maxSize_ = t->fontSize;
+}
+
+void FitLabelWidth::LateUpdate() {
+  Text* t = GetComponent<Text>();
+  auto* rect = GetComponent<RectTransform>();
+  if (!t || !rect || maxSize_ <= 0) return;
+  float width = rect->rect().width;
+  if (t->text == text_ && t->font == font_ && width == width_) return;
+  text_ = t->text;
+  font_ = t->font;
+  width_ = width;
+  t->fontSize = maxSize_;
+  while (t->fontSize > minSize && t->PreferredWidth() > width) --t->fontSize;
+}
+
 void ShadowFixed::Reflect(TypeBuilder<ShadowFixed>& t) {
   t.Field<&ShadowFixed::fakeShadow>("fakeShadow");
   t.Field<&ShadowFixed::pointRaycast>("pointRaycast");

@@ -69,6 +69,23 @@ class AutoScaleUILabel : public Component {
   void Update() override;
 };
 
+// Keeps a one-line label inside its rect: in a language whose phrase is
+// longer than the button (the results tabs in Russian or Arabic), the font
+// size steps down from the label's own size, to minSize at the least, until
+// the phrase fits. Looked at again only when the text, font or width change.
+class FitLabelWidth : public Component {
+ public:
+  int minSize = 8;
+  static void Reflect(TypeBuilder<FitLabelWidth>& t);
+  void Start() override;
+  void LateUpdate() override;
+
+ private:
+  int maxSize_ = 0;
+  std::string text_, font_;
+  float width_ = -1;
+};
+
 // A blob shadow under an object, on the ground a ray finds below it.
 class ShadowFixed : public Component {
  public:
