@@ -102,6 +102,10 @@
 #include "game/Scripts/Generals/SendViewEnemy.h"
 #include "game/Scripts/Generals/RunEffectViewEnemy.h"
 #include "game/Scripts/Generals/ColorBGWinLose.h"
+#include "game/_Scripts/PlayerNameManager.h"
+#include "game/_Scripts/PlayerNameSound.h"
+#include "game/Accounts/DisplayPlayerName.h"
+#include "game/Accounts/PlayfabManager.h"
 
 namespace velmora {
 
@@ -136,6 +140,10 @@ void RegisterGameTypes() {
   TypeRegistry::Register<TextLoading>("TextLoading");
   TypeRegistry::Register<LoadNextScene>("LoadNextScene");
   TypeRegistry::Register<LoadingScreenManager>("LoadingScreenManager");
+  TypeRegistry::Register<PlayerNameManager>("PlayerNameManager");
+  TypeRegistry::Register<PlayerNameSound>("PlayerNameSound");
+  TypeRegistry::Register<PlayfabManager>("PlayfabManager");
+  TypeRegistry::Register<DisplayPlayerName>("DisplayPlayerName");
   TypeRegistry::Register<CreatePoolTerrains>("CreatePoolTerrains");
   TypeRegistry::Register<CheckActiveMain>("CheckActiveMain");
   TypeRegistry::Register<TerrainInformation>("TerrainInformation");

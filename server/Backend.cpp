@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "server/common/RequestLog.h"
@@ -17,15 +18,36 @@ long long UnixMillis() {
       .count();
 }
 
+// "sqlite:DIR/scores.db" gives "sqlite:DIR/accounts.db".
+std::string AccountsBeside(const std::string& scoreDb) {
+  const std::string prefix = "sqlite:";
+  if (scoreDb.compare(0, prefix.size(), prefix) != 0) return "sqlite:accounts.db";
+  std::filesystem::path parent = std::filesystem::path(scoreDb.substr(prefix.size())).parent_path();
+  return prefix + (parent / "accounts.db").string();
+}
+
 }  // namespace
 
 struct Backend::Impl {
   BackendConfig config;
   ScoreService score;
+  AccountsService accounts;
   RoomService rooms;
   std::string roomsHost;
   HttpServer http;
   std::mutex logMutex;
+
+  void Notice(std::string_view text) {
+    std::string line = "{\"ts\":" + std::to_string(UnixMillis()) + ",\"notice\":";
+    RequestLog::AppendJsonString(line, text);
+    line += "}\n";
+    if (config.noticeSink) {
+      config.noticeSink(line);
+    } else {
+      std::lock_guard<std::mutex> lock(logMutex);
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+  }
 
   void Finished(const HttpRequest& req, const HttpResponse& res, double seconds) {
     score.Record(req, res, seconds);
@@ -65,16 +87,28 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   if (!HttpServer::ParseListen(config.listen, host, port, error)) return false;
   Impl* self = impl.get();
   ScoreServiceConfig scoreConfig = config.score;
+  // /healthz and /metrics of the score service answer for every service.
   const bool rooms = config.rooms;
   scoreConfig.extraMetrics = [self, rooms] {
-    return self->http.MetricsText() + (rooms ? self->rooms.MetricsText() : std::string());
+    return self->http.MetricsText() + self->accounts.Metrics() +
+           (rooms ? self->rooms.MetricsText() : std::string());
   };
-  if (config.rooms) {
-    scoreConfig.extraHealth = [self] { return self->rooms.Running() ? "" : "rooms: the room service is not running"; };
-  }
+  scoreConfig.extraHealth = [self, rooms]() -> std::string {
+    std::string why;
+    if (!self->accounts.Healthy(why)) return "accounts: " + why;
+    if (rooms && !self->rooms.Running()) return "rooms: the room service is not running";
+    return "";
+  };
   if (!impl->score.Open(config.db, scoreConfig, error)) return false;
+  AccountsServiceConfig accounts = config.accounts;
+  if (accounts.db.empty()) accounts.db = AccountsBeside(config.db);
+  if (!impl->accounts.Open(
+          accounts, [self](std::string_view text) { self->Notice(text); }, error)) {
+    return false;
+  }
 
   HttpRoutes routes;
+  impl->accounts.AddRoutes(routes);
   impl->score.AddRoutes(routes);
   HttpServerConfig http;
   http.listen = config.listen;
@@ -90,6 +124,7 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
     self->Finished(q, r, seconds);
   };
   if (!impl->http.Start(http, std::move(routes), error)) return false;
+  impl->accounts.SetBaseAddress(impl->http.BaseAddress());
   if (config.rooms) {
     // The same port number over UDP, so one address names the whole backend.
     RoomServiceConfig rooms = config.roomService;
@@ -123,6 +158,7 @@ RoomServiceStats Backend::RoomsStats() const { return impl_ ? impl_->rooms.Stats
 void Backend::Stop() {
   if (!impl_) return;
   impl_->http.Stop();
+  impl_->accounts.Close();
   impl_->rooms.Stop();
   impl_->score.Close();
   impl_.reset();

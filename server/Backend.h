@@ -1,6 +1,6 @@
-// The game's backend in one process: the HTTP layer with the score service's
-// routes on one port, the request log, and the room service over UDP on the
-// same port number (or another address). The game starts one in-process on
+// The game's backend in one process: the HTTP layer with the score and
+// accounts services' routes on one port, the request log, and the room
+// service over UDP on the same port number (or another address). The game starts one in-process on
 // a free loopback port (the embedded default); velmora-server runs one
 // standalone. This header stays free of the HTTP and SQLite headers.
 //
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/accounts/AccountsService.h"
 #include "server/rooms/RoomService.h"
 #include "server/score/ScoreService.h"
 
@@ -44,7 +45,12 @@ struct BackendConfig {
   // One JSON line per request; to stderr when no sink is set.
   bool logRequests = true;
   std::function<void(std::string_view line)> logSink;
+  // The services' one-time notes at start (where recovery mail goes), one
+  // JSON line each; to stderr when no sink is set.
+  std::function<void(std::string_view line)> noticeSink;
   ScoreServiceConfig score;
+  // accounts.db is empty: accounts.db beside the score store.
+  AccountsServiceConfig accounts;
   // The room service: on UDP at the HTTP address's host and port unless
   // roomsListen names another HOST:PORT; not run when rooms is false.
   bool rooms = true;

@@ -1,6 +1,6 @@
-// velmora-server: runs the score and room services standalone, or edits the
-// score store. The room service listens on UDP at the --listen port unless
-// --rooms-listen names another address.
+// velmora-server: runs the score, accounts and room services standalone, or
+// edits the score store. The room service listens on UDP at the --listen port
+// unless --rooms-listen names another address.
 //   velmora-server --listen 127.0.0.1:8080 --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server load-goals goals.json --db sqlite:/var/lib/velmora/scores.db
 //   velmora-server print-goals > goals.json
@@ -9,8 +9,10 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "server/score/GoalTables.h"
 #include "server/Backend.h"
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
   bool noRateLimit = false;
   bool quiet = false;
 
-  CLI::App app{"Velmora score and room services"};
+  CLI::App app{"Velmora score, accounts and room services"};
   app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
       ->capture_default_str();
   app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
@@ -77,6 +79,43 @@ int main(int argc, char** argv) {
   app.add_option("--rooms-version", config.roomService.gameVersions, "game versions the room service serves")
       ->capture_default_str();
 
+  velmora::AccountsServiceConfig& accounts = config.accounts;
+  std::vector<std::string> titles;
+  app.add_option("--accounts-db", accounts.db,
+                 "account store, as sqlite:PATH (default: accounts.db beside the score store)");
+  app.add_option("--title", titles, "a title id the accounts service serves (repeatable)")
+      ->default_str("velmora");
+  int ticketHours = 24;
+  app.add_option("--ticket-hours", ticketHours, "session ticket lifetime")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 24 * 365));
+  app.add_option("--login-address-rate", accounts.loginAddressRate,
+                 "log-in attempts per second per client address (0 lifts it)")
+      ->capture_default_str();
+  app.add_option("--login-address-burst", accounts.loginAddressBurst, "burst per client address")
+      ->capture_default_str();
+  app.add_option("--login-account-rate", accounts.loginAccountRate,
+                 "log-in attempts per second per account (0 lifts it)")
+      ->capture_default_str();
+  app.add_option("--login-account-burst", accounts.loginAccountBurst, "burst per account")
+      ->capture_default_str();
+  app.add_option("--smtp-url", accounts.smtpUrl,
+                 "SMTP relay for recovery mail, smtp://HOST:587 or smtps://HOST:465 "
+                 "(default: files in the outbox)")
+      ->envname("VELMORA_SMTP_URL");
+  app.add_option("--smtp-user", accounts.smtpUser, "user name at the relay")
+      ->envname("VELMORA_SMTP_USER");
+  // The relay's password comes only from the environment, never from a flag
+  // that every user of the machine can read in the process list.
+  if (const char* pw = std::getenv("VELMORA_SMTP_PASSWORD")) accounts.smtpPassword = pw;
+  app.add_option("--mail-from", accounts.mailFrom, "sender of recovery mail")
+      ->capture_default_str();
+  app.add_option("--outbox", accounts.outboxDir,
+                 "directory for recovery mail when no relay is set (default: outbox beside the "
+                 "account store)");
+  app.add_option("--public-url", accounts.publicUrl,
+                 "address players reach this server at, for the link in recovery mail");
+
   std::string goalsFile;
   CLI::App* loadGoals =
       app.add_subcommand("load-goals", "replace the mission and challenge tables from a file");
@@ -105,6 +144,8 @@ int main(int argc, char** argv) {
     config.score.deviceRate = 0;
   }
   config.logRequests = !quiet;
+  if (!titles.empty()) accounts.titles = titles;
+  accounts.ticketSeconds = std::int64_t(ticketHours) * 3600;
   config.rooms = !noRooms;
   config.roomService.logEvents = !quiet;
 

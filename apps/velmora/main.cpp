@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
   bool deliverReminders = false;
   app.add_flag("--deliver-reminders", deliverReminders,
                "Show the reminders that are due and exit (what the reminder timer runs)");
+  app.add_option("--accounts-server", o.accountsServer,
+                 "Base address of the accounts service (default: the score server's)");
+  app.add_option("--title-id", o.titleId, "Title of the game at the accounts service (default: velmora)");
   CLI11_PARSE(app, argc, argv);
   if (deliverReminders) {
     if (!o.dataDir.empty()) velmora::DataPaths::SetDataDirectoryOverride(o.dataDir);

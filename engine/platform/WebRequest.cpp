@@ -76,6 +76,13 @@ class WebWorker {
                               {"ok", q.error_.empty() ? "true" : "false"},
                               {"bytes", std::to_string(q.body_.size())}});
     }
+    for (Result& r : ready) {
+      if (!r.request->onDone_) continue;
+      // Taken out first: the callback may start requests or drop this one.
+      auto callback = std::move(r.request->onDone_);
+      r.request->onDone_ = nullptr;
+      callback(*r.request);
+    }
   }
 
   void SetDeterministic(bool on, const std::string& base, double other) {
@@ -140,6 +147,7 @@ class WebWorker {
     std::shared_ptr<WebRequest> request;
     std::string body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
   };
 
   static size_t OnData(char* data, size_t size, size_t count, void* user) {
@@ -172,6 +180,10 @@ class WebWorker {
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->request->postBody_.c_str());
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(t->request->postBody_.size()));
     }
+    if (!t->request->contentType_.empty())
+      t->headers = curl_slist_append(t->headers, ("Content-Type: " + t->request->contentType_).c_str());
+    for (const std::string& h : t->request->headers_) t->headers = curl_slist_append(t->headers, h.c_str());
+    if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     curl_multi_add_handle(multi_, e);
     active_.push_back(e);
   }
@@ -192,6 +204,7 @@ class WebWorker {
     curl_multi_remove_handle(multi_, e);
     curl_easy_cleanup(e);
     active_.erase(std::find(active_.begin(), active_.end(), e));
+    curl_slist_free_all(t->headers);
     delete t;
     std::lock_guard<std::mutex> lock(mutex_);
     waiting_.erase(r.request->id_);
@@ -220,6 +233,7 @@ class WebWorker {
       curl_easy_getinfo(h, CURLINFO_PRIVATE, &t);
       curl_multi_remove_handle(multi_, h);
       curl_easy_cleanup(h);
+      curl_slist_free_all(t->headers);
       delete t;
     }
     active_.clear();
@@ -287,6 +301,18 @@ std::shared_ptr<WebRequest> WebRequest::PostForm(const std::string& url, const F
     if (i) r->postBody_ += '&';
     r->postBody_ += Escape(form[i].first) + "=" + Escape(form[i].second);
   }
+  return Begin(std::move(r), "POST");
+}
+
+std::shared_ptr<WebRequest> WebRequest::PostJson(const std::string& url, const std::string& json,
+                                                 const std::vector<std::string>& headers) {
+  std::shared_ptr<WebRequest> r(new WebRequest());
+  r->url_ = url;
+  r->isPost_ = true;
+  r->id_ = nextId++;
+  r->postBody_ = json;
+  r->contentType_ = "application/json";
+  r->headers_ = headers;
   return Begin(std::move(r), "POST");
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ class WebRequest {
 
   // A url-encoded form POST.
   static std::shared_ptr<WebRequest> PostForm(const std::string& url, const Form& form);
+  // A POST of a JSON body; `headers` are whole lines ("Authorization: ...").
+  static std::shared_ptr<WebRequest> PostJson(const std::string& url, const std::string& json,
+                                              const std::vector<std::string>& headers = {});
   // A GET returning text or bytes.
   static std::shared_ptr<WebRequest> Get(const std::string& url);
 
@@ -36,6 +40,11 @@ class WebRequest {
   long responseCode() const { return responseCode_; }
   const std::string& url() const { return url_; }
   uint64_t id() const { return id_; }
+  // Called on the main thread by the Pump that hands the reply over, after
+  // isDone() turned true: for code with no routine to wait in. Set it right
+  // after starting the request (a reply is never handed over before the
+  // next Pump).
+  void OnDone(std::function<void(const WebRequest&)> callback) { onDone_ = std::move(callback); }
 
   // Hands finished requests over to the main thread; called once per frame.
   static void Pump();
@@ -63,7 +72,10 @@ class WebRequest {
   WebRequest() = default;
   std::string url_;
   std::string postBody_;
+  std::string contentType_;
+  std::vector<std::string> headers_;
   bool isPost_ = false;
+  std::function<void(const WebRequest&)> onDone_;
   uint64_t id_ = 0;
   // Written by the worker, published by Pump.
   std::string body_;

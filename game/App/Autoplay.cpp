@@ -14,6 +14,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UIInput.h"
+#include "engine/platform/Device.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/AllLanguages.h"
@@ -219,6 +222,8 @@ int Autoplay::Priority(const UICall& call) const {
   } table[] = {
       {"StartButton", 90},        // the intro's start panel
       {"LoginWithGuest", 90},     // the account screen: play as a guest
+      {"ButtonOfflineClick", 91}, // ... offline, once the backend could not be reached
+      {"SubmitNameButton", 88},   // the name window of a new player
       {"ButtonSaveMeClick", 80},  // the save-me offer: revive ...
       {"PanelOutsideClick", 80},  // ... or decline, by the rule in HandleInterface
       {"ButtonCancel", 78},       // not enough keys: give up the revive
@@ -361,6 +366,7 @@ bool Autoplay::HandleInterface() {
     lastTapId_ = best->id;
     sameTaps_ = 1;
   }
+  if (best->method == "SubmitNameButton" && TypeName()) return true;
   Tap(best->point);
   std::string why = best->method;
   if (best->priority == 80)
@@ -372,6 +378,35 @@ bool Autoplay::HandleInterface() {
   if (best->method == "ButtonChallengeClick") nextGoalLook_[1] = now_ + 90;
   pendingId_ = 0;
   return true;
+}
+
+// The name window: tap its empty field, then type a name of this device,
+// as a player does before pressing OK. True while that is under way.
+bool Autoplay::TypeName() {
+  if (InputField* f = UIInput::focused()) {
+    if (!f->text.empty()) return false;
+    std::string name = "Runner " + Device::DeviceUniqueIdentifier().substr(0, 6);
+    UIInput::TextInput(name);
+    Trace::Event("bot", {{"action", "type"}, {"object", f->gameObject()->name()}, {"why", "a name for the name window"}});
+    nextTapTime_ = now_ + 0.3;
+    return true;
+  }
+  for (InputField* f : fields_.Get()) {
+    if (!f->isActiveAndEnabled() || !f->text.empty()) continue;
+    auto* rt = f->GetComponent<RectTransform>();
+    if (!rt) continue;
+    // A field takes presses itself (it is no button): the centre must reach it.
+    UIRect r = rt->ScreenRect();
+    Vector2 p{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    GameObject* hit = EventSystem::RaycastAt(p);
+    while (hit && hit != f->gameObject()) hit = hit->transform()->parent() ? hit->transform()->parent()->gameObject() : nullptr;
+    if (!hit) continue;
+    Tap(p);
+    Trace::Event("bot", {{"action", "tap"}, {"object", f->gameObject()->name()}, {"why", "the name field"}});
+    nextTapTime_ = now_ + 0.3;
+    return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- the track

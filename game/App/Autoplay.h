@@ -28,6 +28,8 @@
 
 namespace velmora {
 
+class InputField;
+
 class BarrierInformation;
 class BonusRoadDown;
 class Button;
@@ -100,6 +102,7 @@ class Autoplay {
   // The daily-goal buttons: -1 for a button that is not one of them.
   int GoalPriority(GameObject* button, const std::string& method) const;
   bool HandleInterface();
+  bool TypeName();
 
   // ---- the run
   struct Obstacle {
@@ -218,6 +221,7 @@ class Autoplay {
   LiveComponents<TerrainInformation> pieces_;
   LiveComponents<Button> buttons_;
   LiveComponents<EventTrigger> triggers_;
+  LiveComponents<InputField> fields_;
   // The bonus road's platforms, looked at only while the hero rides it.
   LiveComponents<BonusRoadDown, ListOrder::Any> platforms_;
 };

@@ -25,6 +25,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/NotificationScheduler.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/GameBackend.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/RoomClient.h"
 #include "engine/platform/Settings.h"
@@ -235,6 +236,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     // headless runs (tests, bots) keep services of their own.
     int localPort = options_.headless ? 0 : Settings::GetInt("local_port", 47615);
     config.listen = "127.0.0.1:" + std::to_string(localPort);
+    config.noticeSink = [](std::string_view line) { LogInfo(std::string(line.substr(0, line.find_last_not_of('\n') + 1))); };
     embedded_ = std::make_unique<Backend>();
     std::string serviceError;
     if (embedded_->Start(config, serviceError)) {
@@ -250,6 +252,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     }
   }
   Modules::SetScoreServerBase(server);
+  // The accounts service answers on the score server's port unless another is named.
+  std::string accounts = !options_.accountsServer.empty() ? options_.accountsServer : Settings::Get("accounts_url", server);
+  GameBackend::Configure(accounts, options_.titleId.empty() ? Settings::Get("backend.title_id", "velmora") : options_.titleId);
   {
     std::string rooms = Settings::Get("rooms_address", "");
     if (rooms.empty()) rooms = embedded_ ? embedded_->RoomsAddress() : RoomsAddressOf(server);

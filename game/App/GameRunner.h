@@ -31,6 +31,8 @@ struct RunOptions {
   std::string server;  // score-server base address
   std::string recordFile;  // windowed runs: record the whole run into this video
   bool noReminders = false;  // no return reminder is scheduled
+  std::string accountsServer;  // accounts-service base address (default: the score server's)
+  std::string titleId;         // the accounts backend's title
 };
 
 class Backend;

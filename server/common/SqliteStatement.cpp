@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <utility>
 
 namespace velmora {
@@ -52,6 +53,25 @@ std::string SqliteStatement::ColumnText(int column) const {
   int size = sqlite3_column_bytes(stmt_, column);
   return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
               : std::string();
+}
+
+bool SqliteFilePath(const std::string& db, const char* expected, std::string& path, std::string& error) {
+  const std::string prefix = "sqlite:";
+  if (db.compare(0, prefix.size(), prefix) != 0 || db.size() == prefix.size()) {
+    error = std::string(expected) + ", got \"" + db + "\"";
+    return false;
+  }
+  path = db.substr(prefix.size());
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+      error = "cannot make " + parent.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
 }
 
 bool SqliteExec(sqlite3* db, const char* sql, std::string& error) {

@@ -35,6 +35,10 @@ class SqliteStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The file of a store named "sqlite:PATH"; its directory is made when
+// missing. `expected` says what the name may be, for the error.
+bool SqliteFilePath(const std::string& db, const char* expected, std::string& path, std::string& error);
+
 // Runs one or more statements with no values; on failure `error` says why.
 bool SqliteExec(sqlite3* db, const char* sql, std::string& error);
 

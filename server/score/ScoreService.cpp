@@ -10,6 +10,7 @@
 
 #include "server/score/GoalTables.h"
 #include "server/common/RateLimiter.h"
+#include "server/common/SqliteStatement.h"
 #include "server/score/ScoreForm.h"
 #include "server/score/ServiceMetrics.h"
 #include "server/common/PgConnection.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr const char* kTableScores = "useVelmora";
 constexpr const char* kTableMissions = "MissionsPellor";
 constexpr const char* kTableChallenge = "ChallengePellor";
+// What a store may be named, for the error when it is neither.
+constexpr const char* kDatabaseForms = "database must be sqlite:PATH or postgres://...";
 constexpr std::int64_t kMaxScore = 2147483647;
 // Races since the last successful post; far more than a player can race
 // between two posts, small enough that the totals cannot overflow.
@@ -36,25 +39,6 @@ constexpr int kDefaultLimit = 30;
 // empty ("null" too): any other text would be drawn as a player row, so a
 // refused ranking request gets an empty body and the reason in a header.
 enum class ReplyKind { text, ranking };
-
-bool SqlitePath(const std::string& db, std::string& path, std::string& error) {
-  const std::string prefix = "sqlite:";
-  if (db.compare(0, prefix.size(), prefix) != 0 || db.size() == prefix.size()) {
-    error = "database must be sqlite:PATH or postgres://..., got \"" + db + "\"";
-    return false;
-  }
-  path = db.substr(prefix.size());
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-      error = "cannot make " + parent.string() + ": " + ec.message();
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -341,7 +325,7 @@ bool ScoreService::Open(const std::string& db, const ScoreServiceConfig& config,
     impl->store = PgScoreStore::Open(db, GoalTables::Default(), error);
   } else {
     std::string path;
-    if (!SqlitePath(db, path, error)) return false;
+    if (!SqliteFilePath(db, kDatabaseForms, path, error)) return false;
     impl->store = SqliteScoreStore::Open(path, GoalTables::Default(), error);
   }
   if (!impl->store) return false;
@@ -391,7 +375,7 @@ bool ScoreService::LoadGoalsFile(const std::string& db, const std::string& path,
   }
   if (IsPostgresUri(db)) return PgScoreStore::ReplaceGoalsAt(db, goals, error);
   std::string dbPath;
-  if (!SqlitePath(db, dbPath, error)) return false;
+  if (!SqliteFilePath(db, kDatabaseForms, dbPath, error)) return false;
   return SqliteScoreStore::ReplaceGoalsInFile(dbPath, goals, error);
 }
 

@@ -7,6 +7,7 @@
 
 #include "server/score/GoalTables.h"
 #include "server/score/SqliteScoreStore.h"
+#include "server/common/SqliteSchema.h"
 #include "server/common/SqliteStatement.h"
 
 namespace velmora {
@@ -93,43 +94,16 @@ const std::vector<Step>& Steps() {
 int SqliteMigrations::LatestVersion() { return static_cast<int>(Steps().size()); }
 
 bool SqliteMigrations::ReadVersion(sqlite3* db, int& version, std::string& error) {
-  SqliteStatement st(db, "PRAGMA user_version;");
-  if (!st.Ok() || st.Step() != SQLITE_ROW) {
-    error = sqlite3_errmsg(db);
-    return false;
-  }
-  version = st.ColumnInt(0);
-  return true;
+  return SqliteSchema::ReadVersion(db, version, error);
 }
 
 bool SqliteMigrations::Apply(sqlite3* db, const GoalTables& defaults, std::string& error,
                              int targetVersion) {
-  if (targetVersion < 0) targetVersion = LatestVersion();
-  int version = 0;
-  if (!ReadVersion(db, version, error)) return false;
-  if (version > LatestVersion()) {
-    error = "database schema version " + std::to_string(version) +
-            " is newer than this server knows (" + std::to_string(LatestVersion()) + ")";
-    return false;
+  std::vector<SqliteSchemaStep> steps;
+  for (const Step& step : Steps()) {
+    steps.push_back([&step, &defaults](sqlite3* d, std::string& e) { return step(d, defaults, e); });
   }
-  while (version < targetVersion) {
-    if (!SqliteExec(db, "BEGIN IMMEDIATE;", error)) return false;
-    std::string stepError;
-    bool ok = Steps()[version](db, defaults, stepError);
-    if (ok) {
-      std::string bump = "PRAGMA user_version = " + std::to_string(version + 1) + ";";
-      ok = SqliteExec(db, bump.c_str(), stepError);
-    }
-    if (ok) ok = SqliteExec(db, "COMMIT;", stepError);
-    if (!ok) {
-      std::string ignored;
-      SqliteExec(db, "ROLLBACK;", ignored);
-      error = "schema step " + std::to_string(version + 1) + " failed: " + stepError;
-      return false;
-    }
-    ++version;
-  }
-  return true;
+  return SqliteSchema::Apply(db, steps, "database", error, targetVersion);
 }
 
 }  // namespace velmora

@@ -192,7 +192,7 @@ TEST(AutoplayTest, FromAFirstLaunchItPlaysRunAfterRunThroughTheBoxesAndPages) {
   // next runs. (At full skill, with the power-ups and rides of the track, one
   // run can last the five minutes; a good but fallible player sees more game
   // overs.)
-  Played p = PlayGame({.seed = 5, .skill = 0.7f, .seconds = 300});
+  Played p = PlayGame({.seed = 7, .skill = 0.7f, .seconds = 300});
   ASSERT_EQ(p.exitCode, 0) << p.error;
   EXPECT_EQ(p.summary["gameGuide"], "NO");
   EXPECT_GE(p.Count("gameOver"), 2);

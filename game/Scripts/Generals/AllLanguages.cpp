@@ -43,7 +43,7 @@ struct NestedSlot {
 #define VELMORA_BUILT(name) PhraseSlot{#name, &AllLanguages::name, true}
 
 // Declaration order, which is also the order of the keys in the language files.
-constexpr std::array<PhraseSlot, 153> kPhrases = {{
+constexpr std::array<PhraseSlot, 188> kPhrases = {{
     VELMORA_PHRASE(menuWaitMoment),
     VELMORA_PHRASE(menuTapToPlay),
     VELMORA_PHRASE(menuGetFree),
@@ -197,6 +197,41 @@ constexpr std::array<PhraseSlot, 153> kPhrases = {{
     VELMORA_PHRASE(menuVideoShared),
     VELMORA_PHRASE(menuShareCopied),
     VELMORA_PHRASE(menuReminder),
+    VELMORA_PHRASE(loginTitle),
+    VELMORA_PHRASE(loginNoteGuest),
+    VELMORA_PHRASE(loginGuest),
+    VELMORA_PHRASE(loginWithEmail),
+    VELMORA_PHRASE(loginEmail),
+    VELMORA_PHRASE(loginPassword),
+    VELMORA_PHRASE(loginButtonLogin),
+    VELMORA_PHRASE(loginButtonRegister),
+    VELMORA_PHRASE(loginButtonReset),
+    VELMORA_PHRASE(loginNoteEmail),
+    VELMORA_PHRASE(loginNameTitle),
+    VELMORA_PHRASE(loginNameNote),
+    VELMORA_PHRASE(loginName),
+    VELMORA_PHRASE(loginButtonSubmit),
+    VELMORA_PHRASE(loginOfflineButton),
+    VELMORA_PHRASE(loginLeaderboard),
+    VELMORA_PHRASE(loginTop),
+    VELMORA_PHRASE(loginAround),
+    VELMORA_PHRASE(loginBoardEmpty),
+    VELMORA_PHRASE(loginPasswordShort),
+    VELMORA_PHRASE(loginRegistered),
+    VELMORA_PHRASE(loginLoggedIn),
+    VELMORA_PHRASE(loginResetSent),
+    VELMORA_PHRASE(loginNameEmpty),
+    VELMORA_PHRASE(loginNameUpdated),
+    VELMORA_PHRASE(loginNameTaken),
+    VELMORA_PHRASE(loginOffline),
+    VELMORA_PHRASE(loginNoAccount),
+    VELMORA_PHRASE(loginWrongPassword),
+    VELMORA_PHRASE(loginEmailInvalid),
+    VELMORA_PHRASE(loginEmailTaken),
+    VELMORA_PHRASE(loginNameInvalid),
+    VELMORA_PHRASE(loginNeedSignIn),
+    VELMORA_PHRASE(loginTooMany),
+    VELMORA_PHRASE(loginBack),
 }};
 
 #undef VELMORA_PHRASE

@@ -212,6 +212,42 @@ class AllLanguages {
   static inline std::vector<std::string> menuVideoShared;
   static inline std::vector<std::string> menuShareCopied;
   static inline std::vector<std::string> menuReminder;
+  // The account screen and its status line.
+  static inline std::vector<std::string> loginTitle;
+  static inline std::vector<std::string> loginNoteGuest;
+  static inline std::vector<std::string> loginGuest;
+  static inline std::vector<std::string> loginWithEmail;
+  static inline std::vector<std::string> loginEmail;
+  static inline std::vector<std::string> loginPassword;
+  static inline std::vector<std::string> loginButtonLogin;
+  static inline std::vector<std::string> loginButtonRegister;
+  static inline std::vector<std::string> loginButtonReset;
+  static inline std::vector<std::string> loginNoteEmail;
+  static inline std::vector<std::string> loginNameTitle;
+  static inline std::vector<std::string> loginNameNote;
+  static inline std::vector<std::string> loginName;
+  static inline std::vector<std::string> loginButtonSubmit;
+  static inline std::vector<std::string> loginOfflineButton;
+  static inline std::vector<std::string> loginLeaderboard;
+  static inline std::vector<std::string> loginTop;
+  static inline std::vector<std::string> loginAround;
+  static inline std::vector<std::string> loginBoardEmpty;
+  static inline std::vector<std::string> loginPasswordShort;
+  static inline std::vector<std::string> loginRegistered;
+  static inline std::vector<std::string> loginLoggedIn;
+  static inline std::vector<std::string> loginResetSent;
+  static inline std::vector<std::string> loginNameEmpty;
+  static inline std::vector<std::string> loginNameUpdated;
+  static inline std::vector<std::string> loginNameTaken;
+  static inline std::vector<std::string> loginOffline;
+  static inline std::vector<std::string> loginNoAccount;
+  static inline std::vector<std::string> loginWrongPassword;
+  static inline std::vector<std::string> loginEmailInvalid;
+  static inline std::vector<std::string> loginEmailTaken;
+  static inline std::vector<std::string> loginNameInvalid;
+  static inline std::vector<std::string> loginNeedSignIn;
+  static inline std::vector<std::string> loginTooMany;
+  static inline std::vector<std::string> loginBack;
 
   // Indexed [item][language]: hero cards in catalogue order (7), hoverboard
   // cards (2), and the mystery-box reward names and descriptions by reward

@@ -19,6 +19,8 @@
 #include "game/Scripts/OtherPage/PageFlow.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/ButtonItemBuy.h"
+
+#include "game/Accounts/PlayfabManager.h"
 #include "game/Scripts/MainGame/CameraController.h"
 #include "game/Scripts/MainGame/PanelShowUseItem.h"
 #include "game/Scripts/MainGame/TypeItems.h"
@@ -209,6 +211,8 @@ void Modules::HandleGameOver() {
   if (scorePlayer > totalScore) {
     totalScore = scorePlayer;
     SaveScore();
+    // The hosted leaderboard keeps the coins of the run that set the best score.
+    PlayfabManager::SendLeaderboard(coinPlayer);
     StartPage(containHighScore.Get());
   } else if (totalMysteryBox > 0) {
     nextPageOpenBox = "ShowAchievement";

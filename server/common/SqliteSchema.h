@@ -1,0 +1,26 @@
+// A SQLite schema as a list of numbered steps. The file's PRAGMA user_version
+// says how many have run; each step runs in its own transaction together with
+// the version bump, so a crash leaves a file at one version or the next. A file
+// from a newer server (a higher version) is refused rather than guessed at.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace velmora {
+
+using SqliteSchemaStep = std::function<bool(sqlite3* db, std::string& error)>;
+
+class SqliteSchema {
+ public:
+  // Runs the missing steps of `steps` up to targetVersion (all of them when
+  // negative). `what` names the file in errors ("database", "account store").
+  static bool Apply(sqlite3* db, const std::vector<SqliteSchemaStep>& steps, const char* what,
+                    std::string& error, int targetVersion = -1);
+  static bool ReadVersion(sqlite3* db, int& version, std::string& error);
+};
+
+}  // namespace velmora
