@@ -202,8 +202,8 @@ TEST_F(RaceRoomTest, TheJoinerTakesTheMastersListAvatarAndKick) {
   Until([] { return false; }, 0.3);
   EXPECT_TRUE(RoomNetwork::Client().InRoom());
   rival_->client.Rpc(kView, "SendKickPlayer", RoomTarget::others, RoomArg::String(Modules::namePlayOnline));
-  ASSERT_TRUE(Until([&] { return rival_->Saw("otherLeft"); }));
-  EXPECT_FALSE(RoomNetwork::Client().InRoom());
+  // The rival may hear of the leave before this client has its own answer.
+  ASSERT_TRUE(Until([&] { return rival_->Saw("otherLeft") && !RoomNetwork::Client().InRoom(); }));
   EXPECT_TRUE(Modules::listNamePlayer.empty());
 }
 
@@ -287,8 +287,8 @@ TEST_F(RaceRoomTest, TheFirstCrashLeavesTheRoomAndTheRivalIsToldHeLeft) {
   StartRace();
   // Nobody steers: the hero runs into the first barrier; a race offers no
   // revive, so his device leaves the room.
-  ASSERT_TRUE(Until([&] { return rival_->Saw("otherLeft"); }, 90));
-  EXPECT_FALSE(RoomNetwork::Client().InRoom());
+  // The rival may hear of the leave before this client has its own answer.
+  ASSERT_TRUE(Until([&] { return rival_->Saw("otherLeft") && !RoomNetwork::Client().InRoom(); }, 90));
   EXPECT_TRUE(RoomNetwork::Client().IsConnected());
   EXPECT_EQ(Modules::failNow, 0);
 }

@@ -157,9 +157,10 @@ void NetworkMagnager::ResetRoom() {
   if (Camera* cam = cameraRender.Get()) cam->gameObject()->SetActive(false);
   Modules::listNamePlayer = {};
   if (Modules::startViewOnline) {
-    // The panel's own statusRun keeps a result already shown.
-    GameObject* panel = Modules::panelViewEnemy.Get();
-    if (panel && panel->activeInHierarchy()) panel->SendMessage("StartView", false);
+    // The panel's own statusRun keeps a result already shown. A race cut
+    // off before its run reached play still ends as a loss: the panel,
+    // not shown yet, is shown by the result as for a win.
+    if (GameObject* panel = Modules::panelViewEnemy.Get()) panel->SendMessage("StartView", false);
   }
   if (PageMainGame* page = PageMainGame::Instance())
     if (GameObject* pause = page->buttonPause.Get()) pause->SendMessage("Enable");
