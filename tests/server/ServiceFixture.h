@@ -52,6 +52,9 @@ class ServiceFixture : public ::testing::Test {
       std::string error;
       ASSERT_TRUE(pg.Create("t_" + std::to_string(::getpid()), error)) << error;
       config.db = pg.ConnInfo();
+      // Beside a database the accounts file would go to the working
+      // directory, which tests running at once share.
+      config.accounts.db = "sqlite:" + (dir / "accounts.db").string();
     }
     config.score.addressRate = 0;
     config.score.deviceRate = 0;
