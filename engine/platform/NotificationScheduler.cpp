@@ -280,7 +280,7 @@ bool NotificationScheduler::Show(const LocalNotification& n, std::string& error)
   }
   sd_bus_message* m = nullptr;
   sd_bus_message* reply = nullptr;
-  sd_bus_error e = SD_BUS_ERROR_NULL;
+  sd_bus_error e{};  // SD_BUS_ERROR_NULL, without its C99 compound literal
   std::string accent = Hex(n.accent);
   r = sd_bus_message_new_method_call(bus, &m, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                      "org.freedesktop.Notifications", "Notify");
