@@ -390,22 +390,33 @@ void PgScoreStore::ReleaseReader(std::unique_ptr<PgConnection> reader) {
 
 // Count and row in one statement, so both come from one snapshot even while
 // an operator replaces the tables.
-bool PgScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
-                                 std::string& error) {
+bool PgScoreStore::GoalRowForDay(const char* statement, const std::string& select,
+                                 const char* table, std::int64_t day,
+                                 std::vector<std::string>& row, bool& found, std::string& error) {
   std::unique_ptr<PgConnection> db = AcquireReader(error);
   if (!db) return false;
   PgRows rows;
-  if (!db->Prepared("mission",
-                    "SELECT goal_id, kind, required, reward_kind, reward_amount FROM missions"
-                    " ORDER BY position LIMIT 1"
-                    " OFFSET ($1::bigint % GREATEST(1, (SELECT COUNT(*) FROM missions)))",
-                    {std::to_string(DayOffset(day))}, &rows, error)) {
+  const std::string sql = "SELECT " + select + " FROM " + table +
+                          " ORDER BY position LIMIT 1"
+                          " OFFSET ($1::bigint % GREATEST(1, (SELECT COUNT(*) FROM " +
+                          table + ")))";
+  if (!db->Prepared(statement, sql, {std::to_string(DayOffset(day))}, &rows, error)) {
     return false;
   }
   ReleaseReader(std::move(db));
   found = !rows.rows.empty();
+  if (found) row = rows.rows[0];
+  return true;
+}
+
+bool PgScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
+                                 std::string& error) {
+  std::vector<std::string> f;
+  if (!GoalRowForDay("mission", "goal_id, kind, required, reward_kind, reward_amount", "missions",
+                     day, f, found, error)) {
+    return false;
+  }
   if (found) {
-    const auto& f = rows.rows[0];
     goal.id = f[0];
     goal.kind = std::stoi(f[1]);
     goal.required = std::stoi(f[2]);
@@ -417,20 +428,12 @@ bool PgScoreStore::MissionForDay(std::int64_t day, MissionGoal& goal, bool& foun
 
 bool PgScoreStore::ChallengeForDay(std::int64_t day, ChallengeGoal& goal, bool& found,
                                    std::string& error) {
-  std::unique_ptr<PgConnection> db = AcquireReader(error);
-  if (!db) return false;
-  PgRows rows;
-  if (!db->Prepared("challenge",
-                    "SELECT goal_id, word, reward_kind, reward_min, reward_max FROM challenges"
-                    " ORDER BY position LIMIT 1"
-                    " OFFSET ($1::bigint % GREATEST(1, (SELECT COUNT(*) FROM challenges)))",
-                    {std::to_string(DayOffset(day))}, &rows, error)) {
+  std::vector<std::string> f;
+  if (!GoalRowForDay("challenge", "goal_id, word, reward_kind, reward_min, reward_max",
+                     "challenges", day, f, found, error)) {
     return false;
   }
-  ReleaseReader(std::move(db));
-  found = !rows.rows.empty();
   if (found) {
-    const auto& f = rows.rows[0];
     goal.id = f[0];
     goal.word = f[1];
     goal.rewardKind = std::stoi(f[2]);

@@ -79,6 +79,10 @@ class PgScoreStore : public ScoreStore {
 
   std::unique_ptr<PgConnection> AcquireReader(std::string& error);
   void ReleaseReader(std::unique_ptr<PgConnection> reader);
+  // The day's row of a goal table: columns id and four more, in `select`'s order.
+  bool GoalRowForDay(const char* statement, const std::string& select, const char* table,
+                     std::int64_t day, std::vector<std::string>& row, bool& found,
+                     std::string& error);
 
   std::string conninfo_;
   ScoreRankings rankings_;
