@@ -47,6 +47,58 @@ uint8_t Byte(float v) { return uint8_t(std::lround(Mathf::Clamp01(v) * 255.0f));
 void Uniform3(GLint loc, Vector3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 void Uniform3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
+MeshVertex VertexOf(const Mesh& mesh, uint32_t i, Vector3 normal) {
+  Vector3 p = mesh.vertices[i];
+  Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+  return {p.x, p.y, p.z, normal.x, normal.y, normal.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+
+// The mesh's vertices with their own normals (up where it has none).
+void Smooth(const Mesh& mesh, std::vector<MeshVertex>& out) {
+  out.resize(mesh.vertices.size());
+  for (uint32_t i = 0; i < out.size(); ++i)
+    out[i] = VertexOf(mesh, i, i < mesh.normals.size() ? mesh.normals[i] : Vector3::up());
+}
+
+// The mesh for flat shading: every vertex carries the normal of the
+// triangles it is used by, so the vertex stage can light each face once. A
+// vertex shared by faces that point different ways (round shapes) is
+// copied for each; one shared within a face (a box's quads) stays one.
+// Triangles that name a vertex the mesh lacks are left out.
+void Facet(const Mesh& mesh, std::vector<MeshVertex>& out, std::vector<uint32_t>& indices) {
+  const uint32_t count = uint32_t(mesh.vertices.size());
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> firstCopy(count, kNone);  // per mesh vertex, its first copy in out
+  std::vector<uint32_t> nextCopy;                 // per copy, the next copy of the same vertex
+  out.clear();
+  indices.clear();
+  out.reserve(count);
+  indices.reserve(mesh.indices.size());
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t* tri = &mesh.indices[t];
+    if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
+    Vector3 a = mesh.vertices[tri[0]], b = mesh.vertices[tri[1]], c = mesh.vertices[tri[2]];
+    Vector3 n = Vector3::Cross(b - a, c - a);
+    // A triangle without area covers no pixel; any normal will do.
+    float length = n.Magnitude();
+    n = length > 0 ? n / length : Vector3::up();
+    for (int k = 0; k < 3; ++k) {
+      uint32_t copy = firstCopy[tri[k]], last = kNone;
+      while (copy != kNone && Vector3::Dot({out[copy].nx, out[copy].ny, out[copy].nz}, n) < 0.99999f) {
+        last = copy;
+        copy = nextCopy[copy];
+      }
+      if (copy == kNone) {
+        copy = uint32_t(out.size());
+        out.push_back(VertexOf(mesh, tri[k], n));
+        nextCopy.push_back(kNone);
+        (last == kNone ? firstCopy[tri[k]] : nextCopy[last]) = copy;
+      }
+      indices.push_back(copy);
+    }
+  }
+}
+
 // Model matrices go to attributes 3 to 6, one column each, one per instance.
 void BindInstanceColumns(GLuint vbo, uint32_t firstInstance) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -171,11 +223,7 @@ bool GlRenderer::Init(std::string& error) {
 }
 
 void GlRenderer::Shutdown() {
-  for (auto& [id, m] : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
+  for (auto& [id, m] : meshes_) Delete(m);
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
   for (auto& [id, t] : targets_) {
     glDeleteFramebuffers(1, &t.fbo);
@@ -202,26 +250,27 @@ void GlRenderer::Shutdown() {
   uiProgram_.Destroy();
 }
 
-GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
-  GpuMesh& g = meshes_[mesh.InstanceId()];
+const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, bool faceted) {
+  GpuMesh& m = meshes_[mesh.InstanceId()];
+  GpuGeometry& g = faceted ? m.faceted : m.smooth;
   if (g.vao && g.version == mesh.version()) return g;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
   }
-  std::vector<MeshVertex> v(mesh.vertices.size());
-  for (size_t i = 0; i < v.size(); ++i) {
-    Vector3 p = mesh.vertices[i];
-    Vector3 n = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
-    Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
-    v[i] = {p.x, p.y, p.z, n.x, n.y, n.z, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-  }
+  std::vector<MeshVertex> v;
+  std::vector<uint32_t> faceIndices;
+  if (faceted)
+    Facet(mesh, v, faceIndices);
+  else
+    Smooth(mesh, v);
+  const std::vector<uint32_t>& indices = faceted ? faceIndices : mesh.indices;
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * 4), mesh.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
   glEnableVertexAttribArray(1);
@@ -229,7 +278,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const Mesh& mesh) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
   glBindVertexArray(0);
-  g.indexCount = GLsizei(mesh.indices.size());
+  g.indexCount = GLsizei(indices.size());
   g.version = mesh.version();
   return g;
 }
@@ -276,6 +325,16 @@ GlRenderer::GpuTarget* GlRenderer::TargetFor(const RenderTexture& rt, bool creat
   return &t;
 }
 
+void GlRenderer::Delete(GpuMesh& mesh) {
+  for (GpuGeometry* g : {&mesh.smooth, &mesh.faceted}) {
+    if (!g->vao) continue;
+    glDeleteVertexArrays(1, &g->vao);
+    glDeleteBuffers(1, &g->vbo);
+    glDeleteBuffers(1, &g->ibo);
+    *g = {};
+  }
+}
+
 void GlRenderer::SweepDeadResources() {
   // A destroyed asset's id no longer resolves; free its GPU copy.
   for (auto it = meshes_.begin(); it != meshes_.end();) {
@@ -283,9 +342,7 @@ void GlRenderer::SweepDeadResources() {
       ++it;
       continue;
     }
-    glDeleteVertexArrays(1, &it->second.vao);
-    glDeleteBuffers(1, &it->second.vbo);
-    glDeleteBuffers(1, &it->second.ibo);
+    Delete(it->second);
     it = meshes_.erase(it);
   }
   for (auto it = textures_.begin(); it != textures_.end();) {
@@ -369,11 +426,15 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   queue_.Build(view, MeshRenderer::allRenderers());
   stats.culled += queue_.culled;
   if (!queue_.instances.empty()) {
+    // The view goes into each instance's matrix here, once, rather than
+    // into every vertex.
+    modelView_.resize(queue_.instances.size());
+    for (size_t i = 0; i < modelView_.size(); ++i) modelView_[i] = view.view * queue_.instances[i];
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    GLsizeiptr bytes = GLsizeiptr(queue_.instances.size() * sizeof(Matrix4x4));
+    GLsizeiptr bytes = GLsizeiptr(modelView_.size() * sizeof(Matrix4x4));
     // Orphan the old store so the driver need not wait for the last draw.
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, queue_.instances.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, modelView_.data());
   }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -518,7 +579,7 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
       glUniform4f(uColor, c.r, c.g, c.b, c.a);
       Uniform3(uEmission, current->emission);
     }
-    GpuMesh& g = Upload(*b.mesh);
+    const GpuGeometry& g = Upload(*b.mesh, program == &meshProgram_);
     glBindVertexArray(g.vao);
     BindInstanceColumns(instanceVbo_, b.firstInstance);
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));

@@ -33,10 +33,16 @@ class GlRenderer {
   bool ReadPixels(const RenderTexture& target, int x, int y, int w, int h, Texture2D& into);
 
  private:
-  struct GpuMesh {
+  struct GpuGeometry {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     uint32_t version = 0;
+  };
+  // A mesh as uploaded: with its own normals for soft materials, and
+  // faceted (every vertex carrying its triangle's normal) for flat ones;
+  // each made on first use.
+  struct GpuMesh {
+    GpuGeometry smooth, faceted;
   };
   struct GpuTexture {
     GLuint id = 0;
@@ -56,9 +62,10 @@ class GlRenderer {
   void DrawUi(int width, int height, const SpriteBatch& ui, RenderStats& stats);
   void Submitted(int triangles);
   void SetSceneUniforms(const GlProgram& p, const CameraView& view);
-  GpuMesh& Upload(const Mesh& mesh);
+  const GpuGeometry& Upload(const Mesh& mesh, bool faceted);
   GLuint TextureFor(const UiTexture& texture);
   GpuTarget* TargetFor(const RenderTexture& target, bool create);
+  void Delete(GpuMesh& mesh);
   void SweepDeadResources();
 
   GlProgram meshProgram_, softMeshProgram_, skyProgram_, skyBakeProgram_, particleProgram_, shadowProgram_, uiProgram_;
@@ -67,7 +74,7 @@ class GlRenderer {
   float skyBaked_[13] = {};
   bool skyValid_ = false;
   GLuint emptyVao_ = 0;     // for the sky's vertex-less triangle
-  GLuint instanceVbo_ = 0;  // model matrices of a camera's batches
+  GLuint instanceVbo_ = 0;  // view times model matrices of a camera's batches
   GLuint cornerVbo_ = 0;    // the unit quad of billboards and shadows
   GLuint particleVao_ = 0, particleVbo_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0;
@@ -79,6 +86,7 @@ class GlRenderer {
   std::unordered_map<uint64_t, GpuTarget> targets_;
 
   RenderQueue queue_;
+  std::vector<Matrix4x4> modelView_;
   std::vector<float> particleData_;
   std::vector<float> shadowData_;
   std::vector<uint8_t> readBuffer_;

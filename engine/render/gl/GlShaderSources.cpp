@@ -29,10 +29,11 @@ namespace velmora::GlShaderSources {
   "}\n"                                                              \
   "vec3 Fog(vec3 c, float depth) { return mix(uFogColor, c, FogKeep(depth)); }\n"
 
-// The mesh programs come in two variants: with SOFT defined (after the
-// version line) the mesh's normals light it; without, each face's own
-// normal, worked out per pixel from the slope of the view position, so the
-// vertex stage carries no normal at all.
+// The mesh programs come in two variants. With SOFT defined (after the
+// version line) the mesh's normals light every pixel. Without, the mesh is
+// drawn faceted (each vertex carries its triangle's normal) and each face
+// is lit at its corners, so a pixel only fogs the colour it is given. The
+// instance matrices hold the view already.
 const char* const kMeshVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 aPos;\n"
@@ -42,55 +43,68 @@ const char* const kMeshVertex =
     "layout(location = 4) in vec4 iM1;\n"
     "layout(location = 5) in vec4 iM2;\n"
     "layout(location = 6) in vec4 iM3;\n"
-    "uniform mat4 uView;\n"
     "uniform mat4 uProj;\n"
     "uniform vec4 uColor;\n"
     "#ifdef SOFT\n"
     "out vec4 vNormalDepth;\n"  // view-space normal, and the view depth for the fog
     "#else\n"
-    "out vec3 vViewPos;\n"
+    "uniform vec3 uEmission;\n"
+    "uniform vec3 uLightDir;\n"
+    "uniform vec3 uLightColor;\n"
+    "uniform vec3 uAmbient;\n"
+    "out float vDepth;\n"
     "#endif\n"
     "out vec4 vColor;\n" VELMORA_BEND_GLSL
     "void main() {\n"
-    "  mat4 model = mat4(iM0, iM1, iM2, iM3);\n"
-    "  vec3 v = Bend((uView * (model * vec4(aPos, 1.0))).xyz);\n"
-    "#ifdef SOFT\n"
-    // Normals of a rotated and scaled mesh: R S^-1 n, which is the model's
-    // 3 x 3 times n divided by the squared scale of each axis.
-    "  mat3 m = mat3(model);\n"
+    "  mat4 modelView = mat4(iM0, iM1, iM2, iM3);\n"
+    "  vec3 v = (modelView * vec4(aPos, 1.0)).xyz;\n"
+    // Normals of a rotated and scaled mesh: R S^-1 n, which is the 3 x 3
+    // times n divided by the squared scale of each axis (the view only
+    // turns, so it leaves those lengths alone).
+    "  mat3 m = mat3(modelView);\n"
     "  vec3 inv2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));\n"
-    "  vNormalDepth = vec4(mat3(uView) * (m * (aNormal * inv2)), -v.z);\n"
-    "#else\n"
-    "  vViewPos = v;\n"
-    "#endif\n"
+    "  vec3 n = m * (aNormal * inv2);\n"
     "  vColor = uColor * aColor;\n"
+    "#ifdef SOFT\n"
+    "  v = Bend(v);\n"
+    "  vNormalDepth = vec4(n, -v.z);\n"
+    "#else\n"
+    // The bend tilts a surface as it curves it away: the normal goes
+    // through the inverse transpose of the bend's slope.
+    "  if (uCurved != 0) {\n"
+    "    float d = -v.z;\n"
+    "    n.z += 0.002 * (uBend.x * max(0.0, d - uBend.z) * n.x - uBend.y * max(0.0, d - uBend.w) * n.y);\n"
+    "  }\n"
+    "  float diffuse = max(dot(normalize(n), -uLightDir), 0.0);\n"
+    "  vColor.rgb = vColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
+    "  v = Bend(v);\n"
+    "  vDepth = -v.z;\n"
+    "#endif\n"
     "  gl_Position = uProj * vec4(v, 1.0);\n"
     "}\n";
 
 const char* const kMeshFragment =
     "#version 330 core\n"
+    "in vec4 vColor;\n"
     "#ifdef SOFT\n"
     "in vec4 vNormalDepth;\n"
-    "#else\n"
-    "in vec3 vViewPos;\n"
-    "#endif\n"
-    "in vec4 vColor;\n"
     "uniform vec3 uEmission;\n"
     "uniform vec3 uLightDir;\n"
     "uniform vec3 uLightColor;\n"
     "uniform vec3 uAmbient;\n"
+    "#else\n"
+    "in float vDepth;\n"
+    "#endif\n"
     "out vec4 fragColor;\n" VELMORA_FOG_GLSL
     "void main() {\n"
     "#ifdef SOFT\n"
     "  vec3 n = normalize(vNormalDepth.xyz);\n"
-    "  float depth = vNormalDepth.w;\n"
-    "#else\n"
-    "  vec3 n = normalize(cross(dFdx(vViewPos), dFdy(vViewPos)));\n"
-    "  float depth = -vViewPos.z;\n"
-    "#endif\n"
     "  float diffuse = max(dot(n, -uLightDir), 0.0);\n"
     "  vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
-    "  fragColor = vec4(Fog(c, depth), vColor.a);\n"
+    "  fragColor = vec4(Fog(c, vNormalDepth.w), vColor.a);\n"
+    "#else\n"
+    "  fragColor = vec4(Fog(vColor.rgb, vDepth), vColor.a);\n"
+    "#endif\n"
     "}\n";
 
 // The sky's colour for a world direction at azimuth az (radians, turned
