@@ -222,9 +222,21 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   SaveLoadData::SetPrefs(&Store());
   SaveLoadData::khoaBiMat = SaveLoadData::DefaultKey();
   std::string server = options_.server.empty() ? Settings::Get("server_url", "") : options_.server;
+  // No deployment named: the game brings its own services, on loopback,
+  // with their files beside the saved data. They open their files and start
+  // on a thread of their own while the content loads; what needs their
+  // address waits for them just before the first scene.
+  int localPort = 0;
+  bool serviceStarted = false;
+  std::string serviceError;
+  struct Joined {
+    std::thread thread;
+    void Join() {
+      if (thread.joinable()) thread.join();
+    }
+    ~Joined() { Join(); }
+  } serviceStart;
   if (server.empty()) {
-    // No deployment named: the game brings its own score service, on
-    // loopback, with its file beside the saved data.
     BackendConfig config;
     config.db = "sqlite:" + (DataPaths::DataDirectory() / "scores.db").string();
     config.threads = 2;
@@ -234,12 +246,37 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
     // A window listens on a known loopback port, so that a second window on
     // this machine finds the first one's services and the two can race;
     // headless runs (tests, bots) keep services of their own.
-    int localPort = options_.headless ? 0 : Settings::GetInt("local_port", 47615);
+    localPort = options_.headless ? 0 : Settings::GetInt("local_port", 47615);
     config.listen = "127.0.0.1:" + std::to_string(localPort);
     config.noticeSink = [](std::string_view line) { LogInfo(std::string(line.substr(0, line.find_last_not_of('\n') + 1))); };
     embedded_ = std::make_unique<Backend>();
-    std::string serviceError;
-    if (embedded_->Start(config, serviceError)) {
+    serviceStart.thread = std::thread([this, config = std::move(config), &serviceStarted, &serviceError] {
+      serviceStarted = embedded_->Start(config, serviceError);
+    });
+  }
+  step("saved data and score service");
+
+  RegisterGameTypes();
+  if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
+  step("languages");
+  // Sounds are made on worker threads while the game starts in a window; a
+  // headless run has no one to hear them, so each is made when first played.
+  AudioContent::SetSynthesis(options_.headless ? AudioContent::Synthesis::OnFirstUse
+                                               : AudioContent::Synthesis::Background);
+  if (!LoadBuild(options_.contentDir, error, step)) return false;
+  // In a window the icons are rasterised on worker threads while the rest
+  // starts, not in the first frame.
+  if (!options_.headless) UiDrawListRenderer::PrerenderIcons();
+  {
+    // Without fonts the game still runs; its texts are laid out roughly and not drawn.
+    std::string fontError;
+    if (!TextSystem::Init(options_.contentDir + "/fonts.json", fontError)) LogWarning(fontError);
+  }
+  step("fonts");
+
+  if (embedded_) {
+    serviceStart.Join();
+    if (serviceStarted) {
       server = embedded_->BaseAddress();
     } else if (localPort != 0) {
       LogInfo("the local services did not start (" + serviceError + "); using those another game on this "
@@ -265,25 +302,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   // The embedded services always answer, so their replies are waited for;
   // a named server's only for a bounded time (docs/headless.md).
   WebRequest::SetDeterministic(options_.headless, embedded_ ? server : std::string());
-  step("saved data and score service");
-
-  RegisterGameTypes();
-  if (!AllLanguages::Load(options_.contentDir + "/lang", Modules::coinBonusInvite, error)) return false;
-  step("languages");
-  // Sounds are made on worker threads while the game starts in a window; a
-  // headless run has no one to hear them, so each is made when first played.
-  AudioContent::SetSynthesis(options_.headless ? AudioContent::Synthesis::OnFirstUse
-                                               : AudioContent::Synthesis::Background);
-  if (!LoadBuild(options_.contentDir, error, step)) return false;
-  // In a window the icons are rasterised on worker threads while the rest
-  // starts, not in the first frame.
-  if (!options_.headless) UiDrawListRenderer::PrerenderIcons();
-  {
-    // Without fonts the game still runs; its texts are laid out roughly and not drawn.
-    std::string fontError;
-    if (!TextSystem::Init(options_.contentDir + "/fonts.json", fontError)) LogWarning(fontError);
-  }
-  step("fonts");
+  step("the wait for the score service");
 
   SceneManager::SetSceneLoadedListener([](const std::string& name) { Trace::Event("scene", {{"name", name}}); });
   if (options_.headless) {
