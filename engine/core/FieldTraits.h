@@ -70,17 +70,27 @@ class ContentReader {
   std::string path_;
 };
 
-// Copies made by Instantiate: original object → its copy.
+// Copies made by Instantiate: original object → its copy. The pairs are
+// added while the copy is built and looked up once every object exists, so
+// they live in one sorted list; Instantiate keeps it from one copy to the
+// next, so that a copy made in play allocates no map entries.
 class CloneMap {
  public:
-  void Add(const Object* original, Object* copy) { map_[original] = copy; }
-  Object* Remap(Object* original) const {
-    auto it = map_.find(original);
-    return it == map_.end() ? original : it->second;
+  void Add(const Object* original, Object* copy) {
+    pairs_.push_back({original, copy});
+    sorted_ = false;
+  }
+  // The copy of original, or original itself when it is not in the copy.
+  // Given the same original twice, the last copy counts.
+  Object* Remap(Object* original) const;
+  void Clear() {
+    pairs_.clear();
+    sorted_ = true;
   }
 
  private:
-  std::unordered_map<const Object*, Object*> map_;
+  mutable std::vector<std::pair<const Object*, Object*>> pairs_;
+  mutable bool sorted_ = true;
 };
 
 // Names of an enumeration's values, in value order; specialise with

@@ -1,6 +1,8 @@
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -185,9 +187,37 @@ GameObject* GameObject::CloneTree(const GameObject* src, CloneMap& map, ClonePai
   return g;
 }
 
+Object* CloneMap::Remap(Object* original) const {
+  if (!sorted_) {
+    std::stable_sort(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    sorted_ = true;
+  }
+  auto it = std::upper_bound(pairs_.begin(), pairs_.end(), original,
+                             [](const Object* key, const auto& p) { return key < p.first; });
+  return it != pairs_.begin() && std::prev(it)->first == original ? std::prev(it)->second : original;
+}
+
 GameObject* GameObject::CloneDetached(const GameObject* original, bool asTemplate) {
-  CloneMap map;
-  ClonePairs pairs;
+  // The lists of the last copy are kept for the next, so that copies made in
+  // play do not allocate them; a copy begun while another is being built
+  // gets lists of its own.
+  thread_local CloneMap keptMap;
+  thread_local ClonePairs keptPairs;
+  thread_local bool keptFree = true;
+  CloneMap ownMap;
+  ClonePairs ownPairs;
+  const bool useKept = keptFree;
+  keptFree = false;
+  CloneMap& map = useKept ? keptMap : ownMap;
+  ClonePairs& pairs = useKept ? keptPairs : ownPairs;
+  map.Clear();
+  pairs.clear();
+  struct Release {
+    bool on;
+    ~Release() {
+      if (on) keptFree = true;
+    }
+  } release{useKept};
   // Built switched off so that nothing wakes before every field is copied.
   GameObject* copy = CloneTree(original, map, pairs, asTemplate);
   for (const auto& [from, to] : pairs)
