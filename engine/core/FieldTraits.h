@@ -77,7 +77,7 @@ class ContentReader {
 class CloneMap {
  public:
   void Add(const Object* original, Object* copy) {
-    pairs_.push_back({original, copy});
+    pairs_.push_back({original, copy, uint32_t(pairs_.size())});
     sorted_ = false;
   }
   // The copy of original, or original itself when it is not in the copy.
@@ -89,7 +89,12 @@ class CloneMap {
   }
 
  private:
-  mutable std::vector<std::pair<const Object*, Object*>> pairs_;
+  struct Pair {
+    const Object* original;
+    Object* copy;
+    uint32_t order;  // of adding
+  };
+  mutable std::vector<Pair> pairs_;
   mutable bool sorted_ = true;
 };
 

@@ -189,12 +189,16 @@ GameObject* GameObject::CloneTree(const GameObject* src, CloneMap& map, ClonePai
 
 Object* CloneMap::Remap(Object* original) const {
   if (!sorted_) {
-    std::stable_sort(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By original, and among the same original by the order of adding: a
+    // sort in place, which needs no buffer of its own.
+    std::sort(pairs_.begin(), pairs_.end(), [](const Pair& a, const Pair& b) {
+      return a.original != b.original ? a.original < b.original : a.order < b.order;
+    });
     sorted_ = true;
   }
   auto it = std::upper_bound(pairs_.begin(), pairs_.end(), original,
-                             [](const Object* key, const auto& p) { return key < p.first; });
-  return it != pairs_.begin() && std::prev(it)->first == original ? std::prev(it)->second : original;
+                             [](const Object* key, const Pair& p) { return key < p.original; });
+  return it != pairs_.begin() && std::prev(it)->original == original ? std::prev(it)->copy : original;
 }
 
 GameObject* GameObject::CloneDetached(const GameObject* original, bool asTemplate) {

@@ -30,12 +30,26 @@ void ItemInformation::SetChildrenActive(bool on) {
 }
 
 void ItemInformation::ReplaceMesh(GameObject* model) {
-  if (GameObject* old = meshShow.Get()) Destroy(old);
+  GameObject* old = meshShow.Get();
+  // The model shown already: its copy is set back as a new copy would come
+  // rather than made again, so a recycled piece of track allocates nothing.
+  if (old && model && model == meshShowModel_.Get() && old->transform()->parent() == transform()) {
+    const Transform* from = model->transform();
+    Transform* t = old->transform();
+    t->SetLocalRotation(from->localRotation());
+    t->SetLocalScale(from->localScale());
+    t->SetLocalPosition({0, 0, 0});
+    old->SetActive(model->activeSelf());
+    return;
+  }
+  if (old) Destroy(old);
   meshShow = nullptr;
+  meshShowModel_ = nullptr;
   if (!model) return;
   GameObject* m = Instantiate(model, transform());
   m->transform()->SetLocalPosition({0, 0, 0});
   meshShow = m;
+  meshShowModel_ = model;
 }
 
 void ItemInformation::CallStart() {

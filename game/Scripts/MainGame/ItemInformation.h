@@ -36,6 +36,8 @@ class ItemInformation : public Component {
  private:
   void SetChildrenActive(bool on);
   void ReplaceMesh(GameObject* model);
+
+  Ref<GameObject> meshShowModel_;  // what meshShow is a copy of, when ReplaceMesh made it
 };
 
 }  // namespace velmora
