@@ -4,6 +4,9 @@
 // too; the counter checks that at start-up.
 #include "bench/common/AllocationCounter.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -26,9 +29,22 @@ namespace {
 std::atomic<int64_t> processCount{0};
 thread_local int64_t threadCount = 0;
 
+// Where the call stack of each allocation goes, or -1.
+std::atomic<int> stackFd{-1};
+thread_local bool writingStack = false;
+
 inline void Count() {
   processCount.fetch_add(1, std::memory_order_relaxed);
   ++threadCount;
+  int fd = stackFd.load(std::memory_order_relaxed);
+  if (fd >= 0 && !writingStack) {
+    writingStack = true;
+    void* frames[20];
+    int n = backtrace(frames, 20);
+    backtrace_symbols_fd(frames, n, fd);  // writes straight to fd, allocating nothing
+    (void)!write(fd, "--\n", 3);
+    writingStack = false;
+  }
 }
 
 }  // namespace
@@ -85,6 +101,16 @@ void* pvalloc(size_t n) {
 }  // extern "C"
 
 namespace velmora::bench {
+
+void WriteStacksTo(int fd) {
+  if (fd >= 0) {
+    // The first backtrace loads the unwinder, which allocates: done here,
+    // outside the allocator.
+    void* frames[2];
+    backtrace(frames, 2);
+  }
+  stackFd.store(fd, std::memory_order_relaxed);
+}
 
 int64_t Allocations() { return processCount.load(std::memory_order_relaxed); }
 int64_t ThreadAllocations() { return threadCount; }

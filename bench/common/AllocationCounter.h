@@ -13,5 +13,9 @@ namespace velmora::bench {
 int64_t Allocations();
 // Allocations made so far by the calling thread.
 int64_t ThreadAllocations();
+// From now on, writes the call stack of every allocation to the file
+// descriptor fd (addresses as offsets into each binary, for addr2line;
+// stacks end in a line "--"); -1 stops.
+void WriteStacksTo(int fd);
 
 }  // namespace velmora::bench

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bench/common/AllocationCounter.h"
@@ -95,6 +96,14 @@ int main(int argc, char** argv) {
   Clock::time_point t0;
   double cpu0 = 0, longestMs = 0, slowMs = 0;
   int64_t slowFrames = 0;
+  // BENCH_ALLOC_STACKS=FILE: the call stack of every allocation made in a
+  // frame of a run after the warm-up, to find what still allocates.
+  const char* stacksPath = std::getenv("BENCH_ALLOC_STACKS");
+  int stacksFd = stacksPath ? ::open(stacksPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+  if (stacksPath && stacksFd < 0) {
+    std::fprintf(stderr, "bench_play: cannot write %s\n", stacksPath);
+    return 1;
+  }
   for (int64_t i = 0; i < frames; ++i) {
     if (i == warmFrames) {
       t0 = Clock::now();
@@ -102,11 +111,13 @@ int main(int argc, char** argv) {
       botBefore = runner.botSeconds();
     }
     bool playBefore = Modules::statusGame == StatusGame::play;
+    if (playBefore && i >= warmFrames) bench::WriteStacksTo(stacksFd);
     int64_t a0 = bench::Allocations();
     auto f0 = Clock::now();
     runner.Frame(dt);
     double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
     int64_t a = bench::Allocations() - a0;
+    bench::WriteStacksTo(-1);
     bool playAfter = Modules::statusGame == StatusGame::play;
     if (!runner.failure().empty()) {
       std::fprintf(stderr, "bench_play: %s\n", runner.failure().c_str());
@@ -159,6 +170,7 @@ int main(int argc, char** argv) {
   for (const auto& s : runner.startupSteps())
     Print(("startup_headless_ms_" + Slug(s.name)).c_str(), s.ms, "ms");
   runner.Finish();
+  if (stacksFd >= 0) ::close(stacksFd);
   std::filesystem::remove_all(dir, ec);
   return 0;
 }
