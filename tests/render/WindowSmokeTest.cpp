@@ -409,6 +409,58 @@ TEST_F(WindowSmokeTest, SoftAndFlatBoxesSideBySideGetTheSameLightAndFog) {
   EXPECT_NEAR(a.b, b.b, 0.015f);
 }
 
+TEST_F(WindowSmokeTest, OneRoundMeshShowsItsFacesWhenFlatAndIsSmoothWhenSoft) {
+  // The same sphere, with normals of its own that round it off, in a flat
+  // and a soft material: flat shading lights each face as one, so a row
+  // across it has as many colours as faces it crosses; soft shading grades.
+  auto sphere = std::make_unique<Mesh>("Sphere");
+  MeshGenerator::AppendSphere(*sphere, {}, 1.2f, 12, 8);
+  sphere->MarkChanged();
+  Mesh* mesh = Assets::Add<Mesh>("Sphere", std::move(sphere));
+  GameObject* g = GameObject::Create("Camera");
+  auto* cam = g->AddComponent<Camera>();
+  cam->clearFlags = CameraClearFlags::SolidColor;
+  cam->backgroundColor = {0, 0, 0, 1};
+  GameObject* sun = GameObject::Create("Sun");
+  sun->AddComponent<Light>();
+  sun->transform()->SetEulerAngles({20, 40, 0});
+  Material* flat = Mat("Flat", {0.9f, 0.9f, 0.9f, 1});
+  Material* soft = Mat("Soft", {0.9f, 0.9f, 0.9f, 1});
+  soft->shading = Shading::soft;
+  Box(mesh, flat, {0, 1.4f, 6});
+  Box(mesh, soft, {0, -1.4f, 6});
+
+  Texture2D f;
+  Frame(f);
+  KeepShot("facets", f);
+  EXPECT_EQ(RenderSystem::Stats().batches, 2);
+  // Rows a little off each sphere's centre (clear of the ring edges), in
+  // whole levels: the colours that last 3 pixels or more, and all of them.
+  struct Row {
+    size_t steady = 0, all = 0;
+  };
+  auto across = [&](float worldY) {
+    float ndcY = (worldY - 0.15f) / (6 * std::tan(30 * Mathf::Deg2Rad));
+    int row = f.height() - 1 - int((1 + ndcY) * 0.5f * float(f.height()));
+    std::set<int> steady, all;
+    int run = 0, last = -1;
+    for (int x = 0; x < f.width(); ++x) {
+      Color c = f.GetPixel(x, row);
+      int level = int(std::lround(c.r * 255)) * 65536 + int(std::lround(c.g * 255)) * 256 + int(std::lround(c.b * 255));
+      run = level == last ? run + 1 : 1;
+      last = level;
+      if (level == 0) continue;
+      all.insert(level);
+      if (run == 3) steady.insert(level);
+    }
+    return Row{steady.size(), all.size()};
+  };
+  Row flatRow = across(1.4f), softRow = across(-1.4f);
+  EXPECT_GE(flatRow.steady, 3u);  // lit faces, each of one colour
+  EXPECT_LE(flatRow.steady, 8u);  // no more than the faces in view across
+  EXPECT_GT(softRow.all, 3 * flatRow.steady);
+}
+
 TEST_F(WindowSmokeTest, KeysMouseAndGamepadStickReachInput) {
   auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
   window_.PollEvents();  // what the display itself sent first (the pointer entering)
