@@ -353,22 +353,6 @@ void PgScoreStore::ListenLoop(std::unique_ptr<PgConnection> listener) {
   }
 }
 
-bool PgScoreStore::TopWorld(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::world, std::string(), limit, rows);
-  return true;
-}
-
-bool PgScoreStore::TopCountry(const std::string& country, int limit,
-                              std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::country, country, limit, rows);
-  return true;
-}
-
-bool PgScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
-  return true;
-}
-
 std::unique_ptr<PgConnection> PgScoreStore::AcquireReader(std::string& error) {
   {
     std::lock_guard<std::mutex> lock(poolMutex_);

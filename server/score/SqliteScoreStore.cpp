@@ -614,22 +614,6 @@ bool SqliteScoreStore::FoldOnce() {
   return true;
 }
 
-bool SqliteScoreStore::TopWorld(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::world, std::string(), limit, rows);
-  return true;
-}
-
-bool SqliteScoreStore::TopCountry(const std::string& country, int limit,
-                                  std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::country, country, limit, rows);
-  return true;
-}
-
-bool SqliteScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
-  return true;
-}
-
 std::string SqliteScoreStore::MetricsText() const {
   char buf[1536];
   std::snprintf(buf, sizeof buf,
