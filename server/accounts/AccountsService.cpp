@@ -16,7 +16,10 @@
 #include "server/accounts/AccountsMetrics.h"
 #include "server/accounts/RecoveryMail.h"
 #include "server/accounts/ResetPage.h"
+#include "server/accounts/PgAccountStore.h"
 #include "server/accounts/SqliteAccountStore.h"
+#include "server/common/PgConnection.h"
+#include "server/common/PgRateShare.h"
 #include "server/common/RateLimiter.h"
 #include "server/common/SqliteStatement.h"
 
@@ -88,6 +91,9 @@ struct AccountsService::Impl {
   std::unique_ptr<RecoveryMail> mail;
   std::unique_ptr<RateLimiter> addressLimit;
   std::unique_ptr<RateLimiter> accountLimit;
+  // With PostgreSQL, the log-in limits hold across every node on the
+  // database. Declared after the limiters, so it stops before they go.
+  std::unique_ptr<PgRateShare> rateShare;
   std::unique_ptr<std::counting_semaphore<64>> hashSlots;
   AccountsMetrics metrics;
   std::mutex baseMutex;
@@ -634,23 +640,41 @@ bool AccountsService::Open(const AccountsServiceConfig& config,
   }
   auto impl = std::make_unique<Impl>();
   impl->config = config;
+  const bool postgres = IsPostgresUri(config.db);
   std::string path;
-  if (!SqliteFilePath(config.db, "account store must be sqlite:PATH", path, error)) return false;
-  impl->store = SqliteAccountStore::Open(path, error);
+  if (postgres) {
+    impl->store = PgAccountStore::Open(config.db, error);
+  } else if (SqliteFilePath(config.db, "account store must be sqlite:PATH or postgres://...",
+                            path, error)) {
+    impl->store = SqliteAccountStore::Open(path, error);
+  }
   if (!impl->store) return false;
   MailConfig mail;
   mail.smtpUrl = config.smtpUrl;
   mail.smtpUser = config.smtpUser;
   mail.smtpPassword = config.smtpPassword;
   mail.from = config.mailFrom;
-  mail.outboxDir = config.outboxDir.empty()
-                       ? (std::filesystem::path(path).parent_path() / "outbox").string()
-                       : config.outboxDir;
+  mail.outboxDir = config.outboxDir;
+  if (mail.outboxDir.empty() && !postgres) {
+    mail.outboxDir = (std::filesystem::path(path).parent_path() / "outbox").string();
+  }
+  // A database has no directory to put the outbox beside, and a guess (the
+  // working directory) would scatter mail over the nodes unseen.
+  if (mail.smtpUrl.empty() && mail.outboxDir.empty()) {
+    error = "recovery mail needs an SMTP relay (--smtp-url) or an outbox directory (--outbox)"
+            " when the account store is PostgreSQL";
+    return false;
+  }
   impl->mail = std::make_unique<RecoveryMail>(mail);
   impl->addressLimit =
       std::make_unique<RateLimiter>(config.loginAddressRate, config.loginAddressBurst);
   impl->accountLimit =
       std::make_unique<RateLimiter>(config.loginAccountRate, config.loginAccountBurst);
+  if (postgres) {
+    impl->rateShare = PgRateShare::Start(
+        config.db, {{"la", impl->addressLimit.get()}, {"lc", impl->accountLimit.get()}}, error);
+    if (!impl->rateShare) return false;
+  }
   impl->hashSlots = std::make_unique<std::counting_semaphore<64>>(
       std::clamp(config.hashSlots, 1, 64));
   if (notice) {
