@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
       ->envname("VELMORA_SMTP_URL");
   app.add_option("--smtp-user", accounts.smtpUser, "user name at the relay")
       ->envname("VELMORA_SMTP_USER");
+  app.add_option("--smtp-ca-file", accounts.smtpCaFile,
+                 "PEM certificates to trust for the relay (default: the system's)")
+      ->envname("VELMORA_SMTP_CA_FILE");
   // The relay's password comes only from the environment, never from a flag
   // that every user of the machine can read in the process list.
   if (const char* pw = std::getenv("VELMORA_SMTP_PASSWORD")) accounts.smtpPassword = pw;

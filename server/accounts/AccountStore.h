@@ -69,6 +69,8 @@ class AccountStore {
   // A new recovery token replaces the account's earlier ones.
   virtual StoreResult AddRecoveryToken(const std::string& tokenHash, std::int64_t accountId,
                                        std::int64_t expiresAt, std::string& error) = 0;
+  // Takes back a token whose mail could not be sent.
+  virtual StoreResult DropRecoveryToken(const std::string& tokenHash, std::string& error) = 0;
   // Spends an unexpired token and sets the account's password, together:
   // a token sets a password once.
   virtual StoreResult ResetPassword(const std::string& tokenHash, std::int64_t now,

@@ -367,9 +367,10 @@ struct AccountsService::Impl {
       return false;
     }
     std::string token = AccountSecrets::NewToken();
+    const std::string tokenHash = AccountSecrets::TokenHash(token);
     const std::int64_t minutes = config.recoverySeconds / 60;
-    if (store->AddRecoveryToken(AccountSecrets::TokenHash(token), account.id,
-                                Now() + config.recoverySeconds, why) != StoreResult::ok) {
+    if (store->AddRecoveryToken(tokenHash, account.id, Now() + config.recoverySeconds, why) !=
+        StoreResult::ok) {
       error = AccountError::Store(why);
       return false;
     }
@@ -385,6 +386,10 @@ struct AccountsService::Impl {
     bool sent = mail->Send(m, why);
     metrics.Mail(mail->UsesOutbox(), sent);
     if (!sent) {
+      // The player is told the mail did not go; a code that a relay may
+      // still hold, having refused the mail after reading it, must not work.
+      std::string ignored;
+      store->DropRecoveryToken(tokenHash, ignored);
       error = AccountError::Make(AccountErrorCode::mailFailed, why);
       return false;
     }
@@ -653,6 +658,7 @@ bool AccountsService::Open(const AccountsServiceConfig& config,
   mail.smtpUrl = config.smtpUrl;
   mail.smtpUser = config.smtpUser;
   mail.smtpPassword = config.smtpPassword;
+  mail.smtpCaFile = config.smtpCaFile;
   mail.from = config.mailFrom;
   mail.outboxDir = config.outboxDir;
   if (mail.outboxDir.empty() && !postgres) {

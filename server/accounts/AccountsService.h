@@ -40,6 +40,9 @@ struct AccountsServiceConfig {
   std::string smtpUrl;
   std::string smtpUser;
   std::string smtpPassword;
+  // Certificates to trust for the relay's TLS (a private CA); empty: the
+  // system's.
+  std::string smtpCaFile;
   std::string mailFrom = "Velmora <no-reply@velmora.invalid>";
   std::string outboxDir;
   // Where players reach the reset page ("https://host/"); empty: the

@@ -230,6 +230,11 @@ StoreResult PgAccountStore::AddRecoveryToken(const std::string& tokenHash,
   return r == StoreResult::conflict ? StoreResult::failed : r;
 }
 
+StoreResult PgAccountStore::DropRecoveryToken(const std::string& tokenHash, std::string& error) {
+  return Run("drop_token", "DELETE FROM recovery_tokens WHERE token_hash = $1", {tokenHash},
+             nullptr, error);
+}
+
 StoreResult PgAccountStore::ResetPassword(const std::string& tokenHash, std::int64_t now,
                                           const std::string& passwordHash,
                                           std::int64_t& accountId, std::string& error) {

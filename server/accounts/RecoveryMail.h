@@ -13,6 +13,7 @@ struct MailConfig {
   std::string smtpUrl;
   std::string smtpUser;
   std::string smtpPassword;
+  std::string smtpCaFile;  // PEM certificates to trust; empty: the system's
   std::string from = "Velmora <no-reply@velmora.invalid>";
   std::string outboxDir;
   long timeoutSeconds = 20;

@@ -259,6 +259,16 @@ StoreResult SqliteAccountStore::AddRecoveryToken(const std::string& tokenHash,
   return StoreResult::ok;
 }
 
+StoreResult SqliteAccountStore::DropRecoveryToken(const std::string& tokenHash,
+                                                  std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  SqliteStatement st(db_, "DELETE FROM recovery_tokens WHERE token_hash = ?;");
+  if (!st.Ok()) return Failed(error);
+  st.Bind(1, tokenHash);
+  if (st.Step() != SQLITE_DONE) return Failed(error);
+  return StoreResult::ok;
+}
+
 StoreResult SqliteAccountStore::ResetPassword(const std::string& tokenHash, std::int64_t now,
                                               const std::string& passwordHash,
                                               std::int64_t& accountId, std::string& error) {
