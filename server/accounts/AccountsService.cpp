@@ -355,6 +355,11 @@ struct AccountsService::Impl {
     std::string title, email, key, why;
     if (!ReadEmailCall(req, body, title, email, key, nullptr, error)) return false;
     if (!Admit(req, title + ":mail:" + key, error)) return false;
+    if (!mail->CanSend()) {
+      error = AccountError::Make(AccountErrorCode::mailFailed,
+                                 "this server has no way to send mail set up");
+      return false;
+    }
     AccountRecord account;
     StoreResult found = store->FindByEmail(title, key, account, why);
     if (found == StoreResult::notFound) {
@@ -665,12 +670,8 @@ bool AccountsService::Open(const AccountsServiceConfig& config,
     mail.outboxDir = (std::filesystem::path(path).parent_path() / "outbox").string();
   }
   // A database has no directory to put the outbox beside, and a guess (the
-  // working directory) would scatter mail over the nodes unseen.
-  if (mail.smtpUrl.empty() && mail.outboxDir.empty()) {
-    error = "recovery mail needs an SMTP relay (--smtp-url) or an outbox directory (--outbox)"
-            " when the account store is PostgreSQL";
-    return false;
-  }
+  // working directory) would scatter mail over the nodes unseen: without a
+  // relay or an outbox, recovery mail is refused (and the start says so).
   impl->mail = std::make_unique<RecoveryMail>(mail);
   impl->addressLimit =
       std::make_unique<RateLimiter>(config.loginAddressRate, config.loginAddressBurst);
@@ -684,7 +685,9 @@ bool AccountsService::Open(const AccountsServiceConfig& config,
   impl->hashSlots = std::make_unique<std::counting_semaphore<64>>(
       std::clamp(config.hashSlots, 1, 64));
   if (notice) {
-    if (impl->mail->UsesOutbox()) {
+    if (!impl->mail->CanSend()) {
+      notice("accounts: no SMTP relay or outbox is set; recovery mail is refused (set --smtp-url)");
+    } else if (impl->mail->UsesOutbox()) {
       notice("accounts: no SMTP relay is set; recovery mail is written to " + mail.outboxDir);
     } else {
       notice("accounts: recovery mail goes through the SMTP relay");

@@ -36,7 +36,8 @@ struct AccountsServiceConfig {
   // Password hashes at once; each takes 64 MiB for a moment.
   int hashSlots = 2;
   // Recovery mail: an SMTP relay, else files in outboxDir (empty: "outbox"
-  // beside a SQLite account store; a PostgreSQL one needs one of the two).
+  // beside a SQLite account store; with a PostgreSQL one and neither set,
+  // recovery mail is refused).
   std::string smtpUrl;
   std::string smtpUser;
   std::string smtpPassword;

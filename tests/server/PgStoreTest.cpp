@@ -76,6 +76,31 @@ TEST_F(PgStore, AnAccountStoreFromANewerServerIsRefusedUntouched) {
   EXPECT_EQ("99", Value(*db, "SELECT version FROM velmora_accounts_schema"));
 }
 
+TEST_F(PgStore, WithNoRelayAndNoOutboxRecoveryMailIsRefusedAndTheStartSaysSo) {
+  config.accounts.outboxDir.clear();
+  config.accounts.loginAddressRate = 0;
+  std::vector<std::string> notices;
+  config.noticeSink = [&](std::string_view line) { notices.emplace_back(line); };
+  StartService();
+  ASSERT_EQ(1u, notices.size());
+  EXPECT_NE(std::string::npos, notices[0].find("recovery mail is refused")) << notices[0];
+  httplib::Client client("127.0.0.1", port);
+  auto body = [](const std::string& email) {
+    return "{\"titleId\":\"velmora\",\"email\":\"" + email + "\",\"password\":\"secret1\"}";
+  };
+  auto made = client.Post("/accounts/register", body("ana@example.org"), "application/json");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(200, made->status) << made->body;
+  auto recover = client.Post("/accounts/recover", body("ana@example.org"), "application/json");
+  ASSERT_TRUE(recover);
+  EXPECT_EQ(502, recover->status);
+  EXPECT_NE(std::string::npos, recover->body.find("\"code\":1201")) << recover->body;
+  EXPECT_FALSE(std::filesystem::exists("outbox")) << "nothing lands in the working directory";
+  auto db = Connect(config.db);
+  ASSERT_TRUE(db);
+  EXPECT_EQ("0", Value(*db, "SELECT COUNT(*) FROM recovery_tokens"));
+}
+
 TEST_F(PgStore, EveryConnectionHasTimeLimitsThatTheUriMayChange) {
   struct Case {
     const char* what;
