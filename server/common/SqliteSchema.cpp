@@ -46,6 +46,12 @@ bool SqliteSchema::ReadVersion(sqlite3* db, int& version, std::string& error) {
 
 bool SqliteSchema::Apply(sqlite3* db, const std::vector<SqliteSchemaStep>& steps,
                          const char* what, std::string& error, int targetVersion) {
+  // A file that is up to date is left alone: no write lock, so a store on a
+  // file that cannot be written opens as before.
+  const int latest = static_cast<int>(steps.size());
+  int version = 0;
+  if (!ReadVersion(db, version, error)) return false;
+  if (version <= latest && version >= (targetVersion < 0 ? latest : targetVersion)) return true;
   SqliteSchemaDatabase target(db);
   return RunSchemaSteps(
       target, static_cast<int>(steps.size()), targetVersion,
