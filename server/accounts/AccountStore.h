@@ -32,6 +32,16 @@ struct LeaderboardRow {
 
 using StatisticUpdate = std::pair<std::string, std::int64_t>;
 
+// Where the rows around a player start: the player in the middle of
+// maxCount rows, the window moved inside the board at its ends. `place` is
+// the player's position from 0 (the board's size for a player without a
+// value), `count` the board's size.
+inline int AroundWindowStart(std::int64_t place, std::int64_t count, int maxCount) {
+  std::int64_t start = place - maxCount / 2;
+  if (start > count - maxCount) start = count - maxCount;
+  return static_cast<int>(start < 0 ? 0 : start);
+}
+
 enum class StoreResult {
   ok,
   notFound,  // no such account, ticket or token (or it has expired)

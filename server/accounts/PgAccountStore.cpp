@@ -1,7 +1,5 @@
 #include "server/accounts/PgAccountStore.h"
 
-#include <algorithm>
-
 #include "server/common/PgSchema.h"
 
 namespace velmora {
@@ -317,10 +315,8 @@ StoreResult PgAccountStore::LeaderboardAround(const std::string& titleId,
     const std::int64_t count = std::stoll(f[0]);
     // A player without a value would stand at the end.
     const std::int64_t at = f[2] == "t" ? std::stoll(f[1]) : count;
-    std::int64_t start = at - maxCount / 2;
-    start = std::min<std::int64_t>(start, count - maxCount);
-    start = std::max<std::int64_t>(start, 0);
-    ok = ReadRows(*db, titleId, statistic, static_cast<int>(start), maxCount, rows, error) &&
+    ok = ReadRows(*db, titleId, statistic, AroundWindowStart(at, count, maxCount), maxCount, rows,
+                  error) &&
          db->Exec("COMMIT", error);
   }
   if (ok) return StoreResult::ok;

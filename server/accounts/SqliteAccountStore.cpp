@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 #include "server/common/SqliteSchema.h"
 #include "server/common/SqliteStatement.h"
 
@@ -412,10 +410,8 @@ StoreResult SqliteAccountStore::LeaderboardAround(const std::string& titleId,
     if (ahead.Step() != SQLITE_ROW) return Failed(error);
     place = ahead.ColumnInt64(0);
   }
-  std::int64_t start = place - maxCount / 2;
-  start = std::min<std::int64_t>(start, count - maxCount);
-  start = std::max<std::int64_t>(start, 0);
-  return Rows(titleId, statistic, static_cast<int>(start), maxCount, rows, error);
+  return Rows(titleId, statistic, AroundWindowStart(place, count, maxCount), maxCount, rows,
+              error);
 }
 
 void SqliteAccountStore::Prune(std::int64_t now) {
