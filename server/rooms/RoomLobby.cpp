@@ -188,14 +188,8 @@ void RoomLobby::Answered(const DirectoryEvent& e) {
           ++counters_.refused;
           ToSession(id, JoinFailed{!e.error.empty() ? e.error : "no room is called " + p.name});
         }
-      } else if (!e.room.isOpen) {
-        ++counters_.refused;
-        ToSession(id, JoinFailed{"the room " + p.name + " is closed"});
-      } else if (e.room.playerCount >= e.room.maxPlayers) {
-        ++counters_.refused;
-        ToSession(id, JoinFailed{"the room " + p.name + " is full"});
       } else {
-        Redirect(id, e.room, false);
+        JoinElsewhere(id, e.room);
       }
       break;
     case Pending::Kind::random:
@@ -219,6 +213,12 @@ void RoomLobby::Drain(std::uint32_t id) {
     it->second.held.pop_front();
     HandleNow(id, it->second, m);
   }
+}
+
+void RoomLobby::JoinElsewhere(std::uint32_t id, const DirectoryRoom& room) {
+  if (room.isOpen && room.playerCount < room.maxPlayers) return Redirect(id, room, false);
+  ++counters_.refused;
+  ToSession(id, JoinFailed{"the room " + room.name + (room.isOpen ? " is full" : " is closed")});
 }
 
 void RoomLobby::Redirect(std::uint32_t id, const DirectoryRoom& room, bool random) {
@@ -287,8 +287,10 @@ void RoomLobby::Join(std::uint32_t id, Session& s, const std::string& requested)
   if (!CheckName(requested, "room name", name, reason)) return fail(reason);
   auto it = rooms_.find(name);
   if (it == rooms_.end()) {
-    // Perhaps another node's: the directory says where (its own word, not
-    // this node's copy of the list, which may be a moment old).
+    // Another node's, as this node knows them: the player is sent there
+    // (and that node has the last word on a place). One not known here
+    // may be a moment old: the directory says where it is.
+    if (auto r = remote_.find(name); r != remote_.end()) return JoinElsewhere(id, r->second);
     if (directory_) return Ask(id, s, {Pending::Kind::join, id, name});
     return fail("no room is called " + name);
   }

@@ -111,6 +111,8 @@ class RoomLobby {
   void Ask(std::uint32_t id, Session& s, Pending pending);
   void Answered(const DirectoryEvent& e);
   void Drain(std::uint32_t id);
+  // Sends the player to another node's room, or refuses a closed or full one.
+  void JoinElsewhere(std::uint32_t id, const DirectoryRoom& room);
   void Redirect(std::uint32_t id, const DirectoryRoom& room, bool random);
   Room& MakeRoom(const std::string& name, int maxPlayers, bool isOpen, std::uint64_t order);
   // Tells the directory the room's state (players, open flag), or that it is gone.
