@@ -222,8 +222,7 @@ void RoomDirectory::Failed(const std::string& what, const std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++counters_.errors;
   }
-  std::fprintf(stderr, "{\"event\":\"room_directory_error\",\"detail\":\"%s: %s\"}\n", what.c_str(),
-               error.substr(0, 200).c_str());
+  if (config_.log) config_.log(what + ": " + error.substr(0, 300));
 }
 
 bool RoomDirectory::Reconnect() {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,8 @@ struct RoomDirectoryConfig {
   double expirySeconds = 10;
   // How often the other nodes' rooms are read whole.
   double resyncSeconds = 5;
+  // Told each failed database call (on the directory's thread); none: silent.
+  std::function<void(const std::string& detail)> log;
 };
 
 // A room as the directory lists it.

@@ -485,6 +485,8 @@ bool RoomService::Start(const RoomServiceConfig& config, std::string& error) {
     d.heartbeatSeconds = config.directoryHeartbeatSeconds;
     d.expirySeconds = config.directoryExpirySeconds;
     d.resyncSeconds = std::max(1.0, config.directoryExpirySeconds / 2);
+    Impl* logger = impl.get();
+    d.log = [logger](const std::string& detail) { logger->Log("room_directory_error", detail); };
     impl->directory = RoomDirectory::Start(d, error);
     if (!impl->directory) {
       enet_host_destroy(impl->host);

@@ -53,8 +53,9 @@ struct RoomServiceConfig {
   double directoryHeartbeatSeconds = 2;
   // A node silent this long is taken for dead and its rooms are unlisted.
   double directoryExpirySeconds = 10;
-  // One JSON line per refused connection or cut-off; to stderr when no sink
-  // is set and logEvents is true.
+  // One JSON line per refused connection, cut-off or failed directory call;
+  // to stderr when no sink is set and logEvents is true. The directory's
+  // lines come from its own thread.
   bool logEvents = true;
   std::function<void(std::string_view line)> logSink;
 };
