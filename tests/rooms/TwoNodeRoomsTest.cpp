@@ -75,15 +75,7 @@ class TwoNodeRooms : public ::testing::Test {
     return p;
   }
 
-  bool Until(const std::function<bool()>& done, double seconds = 5) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      for (auto& p : players_) p->client.Service();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
+  bool Until(const std::function<bool()>& done, double seconds = 5) { return ServiceUntil(players_, done, seconds); }
 
   test::PgTestDatabase db_;
   RoomService a_, b_;
