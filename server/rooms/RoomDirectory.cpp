@@ -115,7 +115,7 @@ std::unique_ptr<RoomDirectory> RoomDirectory::Start(const RoomDirectoryConfig& c
     return nullptr;
   }
   // Listening before registering: nothing said after our first read is lost.
-  if (!d->listener_->Exec(std::string("LISTEN ") + kChannel, failure) || !d->Register(failure)) {
+  if (!d->listener_->Exec(std::string("LISTEN ") + kChannel, failure) || !d->Register(true, failure)) {
     error = "the room directory cannot register this node: " + failure;
     return nullptr;
   }
@@ -142,11 +142,13 @@ RoomDirectory::~RoomDirectory() {
   if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-// This node's row, and its rooms again if it had any. A row left at the same
-// address belongs to an earlier run of this node, whose rooms went with it.
-bool RoomDirectory::Register(std::string& error) {
-  if (!db_->Query("DELETE FROM room_nodes WHERE address = $1 AND node <> $2", {config_.nodeAddress, node_}, nullptr,
-                  error) ||
+// This node's row, and its rooms again if it had any. At start, a row left
+// at the same address belongs to an earlier run of this node, whose rooms
+// went with it. (Only at start: two nodes given one address by mistake
+// would otherwise delete each other at every heartbeat.)
+bool RoomDirectory::Register(bool starting, std::string& error) {
+  if ((starting && !db_->Query("DELETE FROM room_nodes WHERE address = $1 AND node <> $2",
+                               {config_.nodeAddress, node_}, nullptr, error)) ||
       !db_->Query("INSERT INTO room_nodes (node, address) VALUES ($1, $2) ON CONFLICT (node) DO UPDATE"
                   " SET heartbeat_at = now()",
                   {node_, config_.nodeAddress}, nullptr, error)) {
@@ -229,7 +231,7 @@ bool RoomDirectory::Reconnect() {
   std::string error;
   if (!db_ || !db_->Ok()) {
     db_ = PgConnection::Connect(config_.conninfo, error);
-    if (db_ && !Register(error)) db_.reset();
+    if (db_ && !Register(false, error)) db_.reset();
   }
   if (!listener_ || !listener_->Ok()) {
     listener_ = PgConnection::Connect(config_.conninfo, error);
@@ -387,7 +389,10 @@ void RoomDirectory::Heartbeat() {
   }
   // Taken for dead (the database was out of reach longer than the expiry):
   // this node and its rooms are written again.
-  if (rows.rows.empty() && !Register(error)) Failed("registering again", error);
+  if (rows.rows.empty()) {
+    if (config_.log) config_.log("this node was taken for dead (silent past the expiry): registering it again");
+    if (!Register(false, error)) Failed("registering again", error);
+  }
   if (!db_->Prepared("room_sweep",
                      "DELETE FROM room_nodes WHERE heartbeat_at < now() - make_interval(secs => $1) RETURNING node",
                      {expiry_}, &rows, error)) {

@@ -122,7 +122,7 @@ class RoomDirectory {
   void Heartbeat();
   void Resync();
   void Notified(const std::string& payload);
-  bool Register(std::string& error);
+  bool Register(bool starting, std::string& error);
   void Emit(DirectoryEvent event);
   void Failed(const std::string& what, const std::string& error);
 
