@@ -186,6 +186,19 @@ TEST_F(TwoNodeRooms, QuickMatchPairsPlayersOnDifferentNodesAndNamesAreUniqueAcro
   cid.client.CreateRoom("Duel", 2, true);
   ASSERT_TRUE(Until([&] { return cid.client.InRoom(); }));
   EXPECT_EQ(cid.client.CurrentRoom().name, "Duel");
+
+  // The room that has waited longest comes first, whichever node holds it:
+  // a random join on B goes to A's "Duel", made before B's own "Open".
+  dan.client.CreateRoom("Open", 2, true);
+  ASSERT_TRUE(Until([&] { return dan.client.InRoom(); }));
+  RoomTestPlayer& eve = PlayerOn(b_, "Eve");
+  ASSERT_TRUE(Until([&] { return Listed(eve.client, "Duel") && Listed(eve.client, "Open"); }));
+  ASSERT_GE(eve.client.RoomList().size(), 2u);
+  EXPECT_EQ(eve.client.RoomList()[0].name, "Duel");
+  EXPECT_EQ(eve.client.RoomList()[1].name, "Open");
+  eve.client.JoinRandomRoom();
+  ASSERT_TRUE(Until([&] { return eve.client.InRoom(); }));
+  EXPECT_EQ(eve.client.CurrentRoom().name, "Duel");
 }
 
 TEST_F(TwoNodeRooms, ANodeThatStopsOrDiesTakesItsRoomsOutOfTheList) {
