@@ -29,7 +29,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ShadowBlob.h"
 #include "engine/scene/Rigidbody.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/Effects/PresentationEffects.h"
@@ -449,6 +451,46 @@ TEST_F(SceneContentTest, RankingRowsShowTheirLoadingIndicatorUntilTheAvatarArriv
   built->transform()->SetParent(nullptr, false);
   Destroy(built.Get());
   Frames(1);
+}
+
+// A child's rect in its parent's space (origin at the parent's bottom-left
+// corner), from its anchors, as the layout places it.
+UIRect InParent(const RectTransform& r, const UIRect& parent) {
+  auto axis = [](float aMin, float aMax, float pos, float delta, float pivot, float length, float& lo, float& size) {
+    size = (aMax - aMin) * length + delta;
+    const float at = (aMin + (aMax - aMin) * pivot) * length + pos;
+    lo = at - pivot * size;
+  };
+  float x, w, y, h;
+  axis(r.anchorMin.x, r.anchorMax.x, r.anchoredPosition.x, r.sizeDelta.x, r.pivot.x, parent.width, x, w);
+  axis(r.anchorMin.y, r.anchorMax.y, r.anchoredPosition.y, r.sizeDelta.y, r.pivot.y, parent.height, y, h);
+  return {x, y, w, h};
+}
+
+// A button's label never runs into its icon: the label's rect, which the
+// phrase is fitted into in every language, keeps clear of the icon's.
+TEST_F(SceneContentTest, ButtonLabelsKeepClearOfTheirIcons) {
+  GameObject* canvas = GameObject::Find("Canvas");
+  ASSERT_TRUE(canvas);
+  std::vector<Button*> buttons;
+  canvas->GetComponentsInChildren<Button>(buttons, true);
+  int checked = 0;
+  for (Button* b : buttons) {
+    GameObject* g = b->gameObject();
+    RectTransform *icon = nullptr, *label = nullptr;
+    for (int i = 0; i < g->childCount(); ++i) {
+      GameObject* c = g->childObject(i);
+      if (c->name() == "Icon" && c->GetComponent<Image>()) icon = c->GetComponent<RectTransform>();
+      if (c->name() == "Label" && c->GetComponent<Text>()) label = c->GetComponent<RectTransform>();
+    }
+    if (!icon || !label || !icon->gameObject()->activeSelf()) continue;
+    ++checked;
+    const UIRect bounds = g->GetComponent<RectTransform>()->rect();
+    const UIRect both = InParent(*icon, bounds).Intersect(InParent(*label, bounds));
+    EXPECT_FALSE(both.width > 1 && both.height > 1)
+        << g->name() << " under " << g->parentObject()->name() << ": the label overlaps the icon by " << both.width;
+  }
+  EXPECT_GT(checked, 5);
 }
 
 }  // namespace
