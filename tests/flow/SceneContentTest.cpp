@@ -493,4 +493,33 @@ TEST_F(SceneContentTest, ButtonLabelsKeepClearOfTheirIcons) {
   EXPECT_GT(checked, 5);
 }
 
+// A box's title is fitted into the room its close button leaves: a long
+// title ("HERAUSFORDERUNG", "OBTENIR UN HOVERBOARD") never runs under it.
+TEST_F(SceneContentTest, BoxTitlesKeepClearOfTheCloseButton) {
+  GameObject* canvas = GameObject::Find("Canvas");
+  ASSERT_TRUE(canvas);
+  std::vector<RectTransform*> rects;
+  canvas->GetComponentsInChildren<RectTransform>(rects, true);
+  int checked = 0;
+  for (RectTransform* panel : rects) {
+    GameObject* g = panel->gameObject();
+    if (g->name() != "Panel") continue;
+    RectTransform *title = nullptr, *close = nullptr;
+    for (int i = 0; i < g->childCount(); ++i) {
+      GameObject* c = g->childObject(i);
+      if (c->name() == "Title" && c->GetComponent<Text>()) title = c->GetComponent<RectTransform>();
+      if ((c->name() == "ButtonClose" || c->name() == "Close") && c->GetComponent<Button>())
+        close = c->GetComponent<RectTransform>();
+    }
+    if (!title || !close) continue;
+    ++checked;
+    const std::string box = g->parentObject()->name();
+    const UIRect bounds = panel->rect();
+    const UIRect both = InParent(*title, bounds).Intersect(InParent(*close, bounds));
+    EXPECT_FALSE(both.width > 1 && both.height > 1) << box << ": the title runs under the close button";
+    EXPECT_TRUE(title->GetComponent<FitLabelWidth>()) << box << ": the title is fitted to its width";
+  }
+  EXPECT_GE(checked, 10);
+}
+
 }  // namespace
