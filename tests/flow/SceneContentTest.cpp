@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -467,6 +469,34 @@ UIRect InParent(const RectTransform& r, const UIRect& parent) {
   return {x, y, w, h};
 }
 
+// Two children of one object, each the first with one of its names and a
+// component of its kind, and the part of the parent they both cover.
+struct ChildPair {
+  RectTransform *a = nullptr, *b = nullptr;
+  UIRect both;
+};
+template <class A, class B>
+ChildPair FindPair(GameObject* g, std::initializer_list<std::string_view> aNames,
+                   std::initializer_list<std::string_view> bNames) {
+  ChildPair p;
+  auto named = [](GameObject* c, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names)
+      if (c->name() == n) return true;
+    return false;
+  };
+  for (int i = 0; i < g->childCount(); ++i) {
+    GameObject* c = g->childObject(i);
+    if (!p.a && named(c, aNames) && c->GetComponent<A>()) p.a = c->GetComponent<RectTransform>();
+    if (!p.b && named(c, bNames) && c->GetComponent<B>()) p.b = c->GetComponent<RectTransform>();
+  }
+  if (p.a && p.b) {
+    const UIRect bounds = g->GetComponent<RectTransform>()->rect();
+    p.both = InParent(*p.a, bounds).Intersect(InParent(*p.b, bounds));
+  }
+  return p;
+}
+bool Overlap(const ChildPair& p) { return p.both.width > 1 && p.both.height > 1; }
+
 // A button's label never runs into its icon: the label's rect, which the
 // phrase is fitted into in every language, keeps clear of the icon's.
 TEST_F(SceneContentTest, ButtonLabelsKeepClearOfTheirIcons) {
@@ -477,18 +507,11 @@ TEST_F(SceneContentTest, ButtonLabelsKeepClearOfTheirIcons) {
   int checked = 0;
   for (Button* b : buttons) {
     GameObject* g = b->gameObject();
-    RectTransform *icon = nullptr, *label = nullptr;
-    for (int i = 0; i < g->childCount(); ++i) {
-      GameObject* c = g->childObject(i);
-      if (c->name() == "Icon" && c->GetComponent<Image>()) icon = c->GetComponent<RectTransform>();
-      if (c->name() == "Label" && c->GetComponent<Text>()) label = c->GetComponent<RectTransform>();
-    }
-    if (!icon || !label || !icon->gameObject()->activeSelf()) continue;
+    ChildPair p = FindPair<Image, Text>(g, {"Icon"}, {"Label"});
+    if (!p.a || !p.b || !p.a->gameObject()->activeSelf()) continue;
     ++checked;
-    const UIRect bounds = g->GetComponent<RectTransform>()->rect();
-    const UIRect both = InParent(*icon, bounds).Intersect(InParent(*label, bounds));
-    EXPECT_FALSE(both.width > 1 && both.height > 1)
-        << g->name() << " under " << g->parentObject()->name() << ": the label overlaps the icon by " << both.width;
+    EXPECT_FALSE(Overlap(p)) << g->name() << " under " << g->parentObject()->name()
+                             << ": the label overlaps the icon by " << p.both.width;
   }
   EXPECT_GT(checked, 5);
 }
@@ -502,22 +525,13 @@ TEST_F(SceneContentTest, BoxTitlesKeepClearOfTheCloseButton) {
   canvas->GetComponentsInChildren<RectTransform>(rects, true);
   int checked = 0;
   for (RectTransform* panel : rects) {
-    GameObject* g = panel->gameObject();
-    if (g->name() != "Panel") continue;
-    RectTransform *title = nullptr, *close = nullptr;
-    for (int i = 0; i < g->childCount(); ++i) {
-      GameObject* c = g->childObject(i);
-      if (c->name() == "Title" && c->GetComponent<Text>()) title = c->GetComponent<RectTransform>();
-      if ((c->name() == "ButtonClose" || c->name() == "Close") && c->GetComponent<Button>())
-        close = c->GetComponent<RectTransform>();
-    }
-    if (!title || !close) continue;
+    if (panel->gameObject()->name() != "Panel") continue;
+    ChildPair p = FindPair<Text, Button>(panel->gameObject(), {"Title"}, {"ButtonClose", "Close"});
+    if (!p.a || !p.b) continue;
     ++checked;
-    const std::string box = g->parentObject()->name();
-    const UIRect bounds = panel->rect();
-    const UIRect both = InParent(*title, bounds).Intersect(InParent(*close, bounds));
-    EXPECT_FALSE(both.width > 1 && both.height > 1) << box << ": the title runs under the close button";
-    EXPECT_TRUE(title->GetComponent<FitLabelWidth>()) << box << ": the title is fitted to its width";
+    const std::string box = panel->gameObject()->parentObject()->name();
+    EXPECT_FALSE(Overlap(p)) << box << ": the title runs under the close button";
+    EXPECT_TRUE(p.a->GetComponent<FitLabelWidth>()) << box << ": the title is fitted to its width";
   }
   EXPECT_GE(checked, 10);
 }
