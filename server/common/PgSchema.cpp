@@ -1,14 +1,12 @@
 #include "server/common/PgSchema.h"
 
+#include "server/common/PgAdvisoryLocks.h"
 #include "server/common/PgConnection.h"
 #include "server/common/SchemaSteps.h"
 
 namespace velmora {
 
 namespace {
-
-// Held by every schema step's transaction, of every schema.
-constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7415001)";
 
 class PgSchemaDatabase final : public SchemaDatabase {
  public:
@@ -17,7 +15,7 @@ class PgSchemaDatabase final : public SchemaDatabase {
   // would otherwise collide.
   bool Begin(std::string& error) override {
     if (!db_.Exec("BEGIN", error)) return false;
-    if (db_.Exec(kMigrationLock, error) &&
+    if (db_.Exec(kPgMigrationLock, error) &&
         db_.Exec("CREATE TABLE IF NOT EXISTS " + table_ + " (version INTEGER NOT NULL)", error)) {
       return true;
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "server/common/MetricsText.h"
+#include "server/common/PgAdvisoryLocks.h"
 #include "server/common/PgConnection.h"
 #include "server/score/PgMigrations.h"
 
@@ -14,8 +15,6 @@ namespace velmora {
 
 namespace {
 
-// Every node's writer holds it for its transaction (see the header).
-constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7415002)";
 constexpr const char* kChannel = "velmora_players";
 constexpr std::size_t kMaxBatch = 512;
 constexpr int kCatchUpRows = 20000;
@@ -263,7 +262,7 @@ bool PgScoreStore::WriteJobs(const std::vector<Job*>& jobs, std::vector<PlayerRo
     writer_ = std::move(fresh);
   }
   std::string ignored;
-  if (!writer_->Exec("BEGIN", error) || !writer_->Exec(kWriteLock, error)) {
+  if (!writer_->Exec("BEGIN", error) || !writer_->Exec(kPgScoreWriteLock, error)) {
     writer_->Exec("ROLLBACK", ignored);
     return false;
   }
