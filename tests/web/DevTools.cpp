@@ -422,6 +422,21 @@ bool Browser::Swipe(double x0, double y0, double x1, double y1, std::string& err
   return impl_->Touch("touchEnd", x1, y1, false, error);
 }
 
+bool Browser::Type(const std::string& text, std::string& error) {
+  json ignored;
+  for (char c : text) {
+    std::string key(1, c);
+    if (!impl_->Call("Input.dispatchKeyEvent",
+                     {{"type", "keyDown"}, {"key", key}, {"text", key}, {"unmodifiedText", key}},
+                     ignored, error) ||
+        !impl_->Call("Input.dispatchKeyEvent", {{"type", "keyUp"}, {"key", key}}, ignored, error)) {
+      return false;
+    }
+    Wait(0.03);
+  }
+  return true;
+}
+
 bool Browser::Screenshot(std::string& png, std::string& error) {
   json result;
   if (!impl_->Call("Page.captureScreenshot", {{"format", "png"}}, result, error)) return false;

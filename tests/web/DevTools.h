@@ -61,6 +61,10 @@ class Browser {
   bool Swipe(double x0, double y0, double x1, double y1, std::string& error,
              double seconds = 0.15, int steps = 6);
 
+  // Types `text` as key presses (each character a key down with its text
+  // and a key up), into whatever has the keyboard focus.
+  bool Type(const std::string& text, std::string& error);
+
   // The page as a PNG.
   bool Screenshot(std::string& png, std::string& error);
 
