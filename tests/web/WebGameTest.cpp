@@ -42,6 +42,8 @@ constexpr Spot kNameOk{0.5, 0.58};
 constexpr Spot kTapToPlay{0.5, 0.77};
 // The middle of the track, where swipes start.
 constexpr Spot kTrack{0.5, 0.6};
+// The run-start item button at the bottom left (the guide's head start).
+constexpr Spot kHeadStart{0.136, 0.824};
 
 fs::path WebBuild() {
   if (const char* given = std::getenv("VELMORA_WEB_BUILD"); given && *given) return given;
@@ -167,7 +169,8 @@ class WebGame : public ::testing::Test {
   std::string Lines(std::size_t from = 0) const {
     std::string all;
     const auto& lines = browser.Console();
-    for (std::size_t i = from > 40 && lines.size() > from ? from : 0; i < lines.size(); ++i) {
+    // A few lines before `from` too, for the context.
+    for (std::size_t i = from > 10 ? from - 10 : 0; i < lines.size(); ++i) {
       all += lines[i].level + ": " + lines[i].text.substr(0, 300) + "\n";
     }
     if (all.size() > 12000) all = "..." + all.substr(all.size() - 12000);
@@ -176,8 +179,16 @@ class WebGame : public ::testing::Test {
 
   // From a fresh page to the menu: the start panel, the account screen (a
   // guest, with a name, when it is asked for), the loading scene.
-  void ToMenu(bool firstTime) {
-    ASSERT_GE(WaitFor("velmora: started", 180), 0) << Lines() << browser.BrowserLog();
+  // Console lines before `since` are not looked at.
+  void ToMenu(bool firstTime, std::size_t since) {
+    // Started, or stopped by an error on the way (no use waiting on then).
+    int started = browser.WaitForConsole(
+        [](const ConsoleLine& l) {
+          return l.text.find("velmora: started") != std::string::npos || l.level == "exception";
+        },
+        180, since);
+    ASSERT_GE(started, 0) << "the game did not start in time\n" << Lines(since) << browser.BrowserLog();
+    ASSERT_NE(browser.Console()[std::size_t(started)].level, "exception") << Lines(since);
     std::size_t from = Mark();
     ASSERT_GE(TapUntil(kStartButton, "\"event\":\"scene\",\"name\":\"Login Screen\"", 60), 0)
         << Lines(from);
@@ -205,7 +216,7 @@ class WebGame : public ::testing::Test {
 
 TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   ASSERT_TRUE(browser.Open(server.Address(), 120, error)) << error;
-  ASSERT_NO_FATAL_FAILURE(ToMenu(true));
+  ASSERT_NO_FATAL_FAILURE(ToMenu(true, 0));
   std::printf("web: frame time at the menu: %s\n", FrameTimes(180).c_str());
   Picture menu = Shot("menu");
 
@@ -233,8 +244,9 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
       << Lines(from);
   std::printf("web: frame time in the run: %s\n", FrameTimes(180).c_str());
 
-  // Then a jump and a roll; after that the run goes on until the hero,
-  // left alone, crashes and the run ends.
+  // Then the rest of the guide: a jump, a roll, a double tap for the
+  // hoverboard and the head start's button. After that the run goes on
+  // until the hero, left alone, crashes and the run ends.
   browser.Wait(0.5);
   from = Mark();
   ASSERT_TRUE(Swipe(0, -0.3)) << error;
@@ -243,6 +255,16 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   from = Mark();
   ASSERT_TRUE(Swipe(0, 0.3)) << error;
   EXPECT_GE(WaitFor("\"event\":\"hero\",\"action\":\"roll\"", 5, from), 0) << Lines(from);
+  browser.Wait(1.2);
+  from = Mark();
+  ASSERT_TRUE(Tap(kTrack)) << error;
+  browser.Wait(0.08);
+  ASSERT_TRUE(Tap(kTrack)) << error;
+  EXPECT_GE(WaitFor("\"event\":\"hero\",\"action\":\"hoverboard\"", 5, from), 0) << Lines(from);
+  browser.Wait(1);
+  EXPECT_GE(TapUntil(kHeadStart, "\"event\":\"hero\",\"action\":\"item\",\"detail\":\"hoverbike\"", 5),
+            0)
+      << Lines(from);
   from = Mark();
   int over = WaitFor("\"event\":\"status\",\"value\":\"over\"", 240, from);
   ASSERT_GE(over, 0) << Lines(from);
@@ -254,7 +276,7 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   // A reload starts the page afresh from what it stored.
   from = Mark();
   ASSERT_TRUE(browser.Reload(120, error)) << error;
-  ASSERT_NO_FATAL_FAILURE(ToMenu(false));
+  ASSERT_NO_FATAL_FAILURE(ToMenu(false, from));
   EXPECT_EQ(LastCoins(from), coins) << Lines(from);
   Shot("menu-after-reload");
 
