@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsystemd-dev dbus-daemon
+  glslang-tools
 )
 
 # Wanted but not required: without them the tests that need them skip,

@@ -281,9 +281,16 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     if (!o.sizeFile.empty()) WindowSizeFile::Read(o.sizeFile, w, h);
   }
 
+#ifdef __EMSCRIPTEN__
+  // WebGL 2, which the browser hands out as OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -306,8 +313,11 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(impl_->window, impl_->context);
-  // The frame rate is held by sleeping, not by the display.
+#ifndef __EMSCRIPTEN__
+  // The frame rate is held by sleeping, not by the display (in the browser
+  // by the page's animation frames).
   SDL_GL_SetSwapInterval(0);
+#endif
   Screen::vSyncCount = 0;
   impl_->fullscreen = o.fullscreen;
   impl_->focused = true;
@@ -352,7 +362,9 @@ void Window::SwapBuffers() {
     impl_->rate = wanted;
     impl_->pacer.SetRate(wanted);
   }
+#ifndef __EMSCRIPTEN__
   impl_->pacer.Wait();
+#endif
 }
 
 PixelSize Window::DrawableSize() const {
