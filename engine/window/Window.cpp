@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/ui/UIInput.h"
 #include "engine/window/FramePacer.h"
 #include "engine/window/WindowSizeFile.h"
 
@@ -180,7 +181,11 @@ struct Window::Impl {
           default: break;
         }
         break;
+      case SDL_TEXTINPUT: UIInput::TextInput(e.text.text); break;
       case SDL_KEYDOWN:
+        // While a text field has the keyboard its editing keys are its own
+        // (held ones repeat, as in any text box); the back key still is the game's.
+        if (UIInput::WantsTextInput() && Edit(e.key.keysym.sym)) break;
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_F11) {
           Toggle();
@@ -243,6 +248,20 @@ struct Window::Impl {
         }
         break;
       default: break;
+    }
+  }
+
+  static bool Edit(SDL_Keycode k) {
+    switch (k) {
+      case SDLK_BACKSPACE: UIInput::Backspace(); return true;
+      case SDLK_DELETE: UIInput::Delete(); return true;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: UIInput::Enter(); return true;
+      case SDLK_LEFT: UIInput::CaretLeft(); return true;
+      case SDLK_RIGHT: UIInput::CaretRight(); return true;
+      case SDLK_HOME: UIInput::Home(); return true;
+      case SDLK_END: UIInput::End(); return true;
+      default: return false;
     }
   }
 
