@@ -44,6 +44,10 @@ constexpr Spot kTapToPlay{0.5, 0.77};
 constexpr Spot kTrack{0.5, 0.6};
 // The run-start item button at the bottom left (the guide's head start).
 constexpr Spot kHeadStart{0.136, 0.824};
+// The OK of the first-run bonus box after the first game over, and the
+// high-score page's "Tap to continue".
+constexpr Spot kBonusOk{0.5, 0.655};
+constexpr Spot kContinue{0.5, 0.918};
 
 fs::path WebBuild() {
   if (const char* given = std::getenv("VELMORA_WEB_BUILD"); given && *given) return given;
@@ -192,10 +196,11 @@ class WebGame : public ::testing::Test {
     std::size_t from = Mark();
     ASSERT_GE(TapUntil(kStartButton, "\"event\":\"scene\",\"name\":\"Login Screen\"", 60), 0)
         << Lines(from);
+    browser.Wait(1);
+    Shot(firstTime ? "login" : "login-again");
+    ASSERT_GE(TapUntil(kGuestButton, "\"event\":\"account\",\"action\":\"guest\"", 20), 0)
+        << Lines(from);
     if (firstTime) {
-      Shot("login");
-      ASSERT_GE(TapUntil(kGuestButton, "\"event\":\"account\",\"action\":\"guest\"", 20), 0)
-          << Lines(from);
       browser.Wait(0.5);
       ASSERT_TRUE(Tap(kNameField)) << error;
       browser.Wait(0.3);
@@ -217,6 +222,16 @@ class WebGame : public ::testing::Test {
 TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   ASSERT_TRUE(browser.Open(server.Address(), 120, error)) << error;
   ASSERT_NO_FATAL_FAILURE(ToMenu(true, 0));
+  // What the page cost to download, as served (headers included).
+  std::string bytes;
+  ASSERT_TRUE(browser.Evaluate(
+      "JSON.stringify(performance.getEntriesByType('navigation')"
+      ".concat(performance.getEntriesByType('resource'))"
+      ".map(e => [e.name.replace(location.origin, ''), e.transferSize, e.decodedBodySize]))",
+      bytes, error))
+      << error;
+  std::printf("web: the page's download as served ([path, bytes on the wire, bytes decoded]): %s\n",
+              bytes.c_str());
   std::printf("web: frame time at the menu: %s\n", FrameTimes(180).c_str());
   Picture menu = Shot("menu");
 
@@ -268,10 +283,33 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   from = Mark();
   int over = WaitFor("\"event\":\"status\",\"value\":\"over\"", 240, from);
   ASSERT_GE(over, 0) << Lines(from);
+  browser.Wait(1);
+  Shot("save-me");
+  // No keys for the revive: the offer runs out, then the first run's bonus
+  // box gives its coins.
+  ASSERT_GE(WaitFor("\"event\":\"box\",\"name\":\"BonusFirst\",\"action\":\"open\"", 30, from), 0)
+      << Lines(from);
+  browser.Wait(1);
+  Shot("bonus");
+  ASSERT_GE(TapUntil(kBonusOk, "\"event\":\"box\",\"name\":\"BonusFirst\",\"action\":\"close\"", 10), 0)
+      << Lines(from);
+  browser.Wait(3);
+  Shot("high-score");
+  // On to the results page, which posts the score and fetches the rankings
+  // from the server that served the page.
+  from = Mark();
+  EXPECT_GE(TapUntil(kContinue, "GetScoreVelmora.php", 15), 0) << Lines(from);
+  EXPECT_GE(WaitFor("\"event\":\"web\"", 10, from), 0);
   browser.Wait(3);
   Shot("results");
   int coins = LastCoins();
-  ASSERT_GE(WaitFor("velmora: saved data stored", 10, std::size_t(over)), 0) << Lines(over);
+  EXPECT_GT(coins, 0) << Lines(from);
+  // The save of that total reached IndexedDB.
+  std::size_t coinsAt = 0;
+  for (std::size_t i = 0; i < browser.Console().size(); ++i) {
+    if (browser.Console()[i].text.rfind("velmora: coins ", 0) == 0) coinsAt = i;
+  }
+  ASSERT_GE(WaitFor("velmora: saved data stored", 10, coinsAt), 0) << Lines(coinsAt);
 
   // A reload starts the page afresh from what it stored.
   from = Mark();
@@ -279,16 +317,12 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   ASSERT_NO_FATAL_FAILURE(ToMenu(false, from));
   EXPECT_EQ(LastCoins(from), coins) << Lines(from);
   Shot("menu-after-reload");
-
-  // What the page cost to download, as served.
-  std::string bytes;
-  ASSERT_TRUE(browser.Evaluate(
-      "performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))"
-      ".reduce((n, e) => n + e.transferSize, 0)",
-      bytes, error))
-      << error;
-  std::printf("web: coins saved %d; the page's download as served: %s bytes\n", coins, bytes.c_str());
-  RecordProperty("download_bytes", bytes);
+  // The game's own figures, printed every 5 s.
+  int stats = browser.WaitForConsole(
+      [](const ConsoleLine& l) { return l.text.find(" frames/s, work ") != std::string::npos; }, 10,
+      from);
+  std::printf("web: coins saved %d, read back after the reload; the game's own figures: %s\n", coins,
+              stats >= 0 ? browser.Console()[std::size_t(stats)].text.c_str() : "none");
 }
 
 }  // namespace
