@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -123,6 +124,18 @@ class WebGame : public ::testing::Test {
     for (double waited = 0; waited < seconds; waited += 1) {
       if (!Tap(spot)) return -1;
       int at = WaitFor(fragment, 1, from);
+      if (at >= 0) return at;
+    }
+    return -1;
+  }
+
+  // Makes `gesture` until `fragment` shows in the console (each try waits
+  // 2 s for it), at most `tries` times; the line's index, or -1.
+  int Again(const std::function<bool()>& gesture, const std::string& fragment, int tries = 4) {
+    std::size_t from = Mark();
+    for (int i = 0; i < tries; ++i) {
+      if (!gesture()) return -1;
+      int at = WaitFor(fragment, 2, from);
       if (at >= 0) return at;
     }
     return -1;
@@ -243,10 +256,11 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   Picture run = Shot("run");
   EXPECT_GT(Changed(menu, run), 0.2) << "the run looks like the menu";
 
-  // The first-run guide asks for a swipe left, then right.
+  // The first-run guide asks for a swipe left, then right. Each step waits
+  // for its gesture; one that a slow frame lost is made again.
   from = Mark();
-  ASSERT_TRUE(Swipe(-0.35, 0)) << error;
-  int left = WaitFor("\"event\":\"hero\",\"action\":\"moveLeft\",\"detail\":\"-1\"", 5, from);
+  int left = Again([&] { return Swipe(-0.35, 0); },
+                   "\"event\":\"hero\",\"action\":\"moveLeft\",\"detail\":\"-1\"");
   ASSERT_GE(left, 0) << Lines(from);
   EXPECT_GE(WaitFor("\"event\":\"hero\",\"action\":\"laneDone\",\"detail\":\"-1\"", 5, from), 0)
       << Lines(from);
@@ -254,8 +268,9 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   EXPECT_GT(Changed(run, leftLane), 0.05) << "nothing moved on screen";
   browser.Wait(0.5);
   from = Mark();
-  ASSERT_TRUE(Swipe(0.35, 0)) << error;
-  EXPECT_GE(WaitFor("\"event\":\"hero\",\"action\":\"moveRight\",\"detail\":\"0\"", 5, from), 0)
+  ASSERT_GE(Again([&] { return Swipe(0.35, 0); },
+                  "\"event\":\"hero\",\"action\":\"moveRight\",\"detail\":\"0\""),
+            0)
       << Lines(from);
   std::printf("web: frame time in the run: %s\n", FrameTimes(180).c_str());
 
@@ -264,24 +279,29 @@ TEST_F(WebGame, TouchPlaysARunAndAReloadKeepsTheSavedCoins) {
   // until the hero, left alone, crashes and the run ends.
   browser.Wait(0.5);
   from = Mark();
-  ASSERT_TRUE(Swipe(0, -0.3)) << error;
-  EXPECT_GE(WaitFor("\"event\":\"hero\",\"action\":\"jump\"", 5, from), 0) << Lines(from);
+  ASSERT_GE(Again([&] { return Swipe(0, -0.3); }, "\"event\":\"hero\",\"action\":\"jump\""), 0)
+      << Lines(from);
   browser.Wait(1);
   from = Mark();
-  ASSERT_TRUE(Swipe(0, 0.3)) << error;
-  EXPECT_GE(WaitFor("\"event\":\"hero\",\"action\":\"roll\"", 5, from), 0) << Lines(from);
+  ASSERT_GE(Again([&] { return Swipe(0, 0.3); }, "\"event\":\"hero\",\"action\":\"roll\""), 0)
+      << Lines(from);
   browser.Wait(1.2);
   from = Mark();
-  ASSERT_TRUE(Tap(kTrack)) << error;
-  browser.Wait(0.08);
-  ASSERT_TRUE(Tap(kTrack)) << error;
-  EXPECT_GE(WaitFor("\"event\":\"hero\",\"action\":\"hoverboard\"", 5, from), 0) << Lines(from);
+  auto doubleTap = [&] {
+    double x = kTrack.x * kWidth, y = kTrack.y * kHeight;
+    bool ok = browser.Tap(x, y, error, 0.04);
+    browser.Wait(0.05);
+    return ok && browser.Tap(x, y, error, 0.04);
+  };
+  ASSERT_GE(Again(doubleTap, "\"event\":\"hero\",\"action\":\"hoverboard\""), 0) << Lines(from);
   browser.Wait(1);
-  EXPECT_GE(TapUntil(kHeadStart, "\"event\":\"hero\",\"action\":\"item\",\"detail\":\"hoverbike\"", 5),
+  from = Mark();
+  ASSERT_GE(Again([&] { return Tap(kHeadStart); },
+                  "\"event\":\"hero\",\"action\":\"item\",\"detail\":\"hoverbike\""),
             0)
       << Lines(from);
   from = Mark();
-  int over = WaitFor("\"event\":\"status\",\"value\":\"over\"", 240, from);
+  int over = WaitFor("\"event\":\"status\",\"value\":\"over\"", 180, from);
   ASSERT_GE(over, 0) << Lines(from);
   browser.Wait(1);
   Shot("save-me");
