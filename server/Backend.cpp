@@ -19,8 +19,10 @@ long long UnixMillis() {
       .count();
 }
 
-// "sqlite:DIR/scores.db" gives "sqlite:DIR/accounts.db".
+// "sqlite:DIR/scores.db" gives "sqlite:DIR/accounts.db"; a PostgreSQL
+// database holds the accounts beside the scores.
 std::string AccountsBeside(const std::string& scoreDb) {
+  if (IsPostgresUri(scoreDb)) return scoreDb;
   const std::string prefix = "sqlite:";
   if (scoreDb.compare(0, prefix.size(), prefix) != 0) return "sqlite:accounts.db";
   std::filesystem::path parent = std::filesystem::path(scoreDb.substr(prefix.size())).parent_path();

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "server/common/PgAdvisoryLocks.h"
 #include "server/common/PgConnection.h"
 
 namespace velmora {
@@ -18,9 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChannel = "velmora_rooms";
-// Held while the tables are made, so that nodes starting at once on a new
-// database do not both make them.
-constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7415002)";
 // Tries at a fresh automatic name before giving up (a player may have
 // called his room "Room12" by hand).
 constexpr int kAutoNameTries = 8;
@@ -106,7 +104,7 @@ std::unique_ptr<RoomDirectory> RoomDirectory::Start(const RoomDirectoryConfig& c
     return nullptr;
   }
   std::string failure;
-  bool ok = d->db_->Exec("BEGIN", failure) && d->db_->Exec(kSchemaLock, failure) &&
+  bool ok = d->db_->Exec("BEGIN", failure) && d->db_->Exec(kPgRoomSchemaLock, failure) &&
             d->db_->Exec(kSchema, failure) && d->db_->Exec("COMMIT", failure);
   if (!ok) {
     std::string ignored;

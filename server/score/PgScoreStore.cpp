@@ -7,15 +7,15 @@
 #include <unordered_map>
 
 #include "server/common/MetricsText.h"
+#include "server/common/PgAdvisoryLocks.h"
 #include "server/common/PgConnection.h"
+#include "server/common/PgPool.h"
 #include "server/score/PgMigrations.h"
 
 namespace velmora {
 
 namespace {
 
-// Every node's writer holds it for its transaction (see the header).
-constexpr const char* kWriteLock = "SELECT pg_advisory_xact_lock(7415002)";
 constexpr const char* kChannel = "velmora_players";
 constexpr std::size_t kMaxBatch = 512;
 constexpr int kCatchUpRows = 20000;
@@ -108,6 +108,7 @@ std::unique_ptr<PgScoreStore> PgScoreStore::Open(const std::string& conninfo,
                                                  std::string& error) {
   std::unique_ptr<PgScoreStore> store(new PgScoreStore());
   store->conninfo_ = conninfo;
+  store->readers_ = std::make_unique<PgPool>(conninfo);
   store->writer_ = PgConnection::Connect(conninfo, error);
   if (!store->writer_) {
     error = "cannot connect to the database: " + error;
@@ -147,7 +148,7 @@ bool PgScoreStore::LoadPlayers(std::string& error) {
 // Caller holds installMutex_. Reads in slices so that a large table is not
 // held in one result.
 bool PgScoreStore::CatchUp(std::string& error) {
-  std::unique_ptr<PgConnection> db = AcquireReader(error);
+  PgPool::Lease db = readers_->Acquire(error);
   if (!db) return false;
   for (;;) {
     PgRows rows;
@@ -168,7 +169,6 @@ bool PgScoreStore::CatchUp(std::string& error) {
     caughtUpRows_ += players.size();
     if (rows.rows.size() < static_cast<std::size_t>(kCatchUpRows)) break;
   }
-  ReleaseReader(std::move(db));
   return true;
 }
 
@@ -263,7 +263,7 @@ bool PgScoreStore::WriteJobs(const std::vector<Job*>& jobs, std::vector<PlayerRo
     writer_ = std::move(fresh);
   }
   std::string ignored;
-  if (!writer_->Exec("BEGIN", error) || !writer_->Exec(kWriteLock, error)) {
+  if (!writer_->Exec("BEGIN", error) || !writer_->Exec(kPgScoreWriteLock, error)) {
     writer_->Exec("ROLLBACK", ignored);
     return false;
   }
@@ -353,31 +353,12 @@ void PgScoreStore::ListenLoop(std::unique_ptr<PgConnection> listener) {
   }
 }
 
-std::unique_ptr<PgConnection> PgScoreStore::AcquireReader(std::string& error) {
-  {
-    std::lock_guard<std::mutex> lock(poolMutex_);
-    while (!idle_.empty()) {
-      std::unique_ptr<PgConnection> db = std::move(idle_.back());
-      idle_.pop_back();
-      if (db->Ok()) return db;
-    }
-  }
-  std::unique_ptr<PgConnection> db = PgConnection::Connect(conninfo_, error);
-  if (!db) error = "cannot connect to the database: " + error;
-  return db;
-}
-
-void PgScoreStore::ReleaseReader(std::unique_ptr<PgConnection> reader) {
-  std::lock_guard<std::mutex> lock(poolMutex_);
-  idle_.push_back(std::move(reader));
-}
-
 // Count and row in one statement, so both come from one snapshot even while
 // an operator replaces the tables.
 bool PgScoreStore::GoalRowForDay(const char* statement, const std::string& select,
                                  const char* table, std::int64_t day,
                                  std::vector<std::string>& row, bool& found, std::string& error) {
-  std::unique_ptr<PgConnection> db = AcquireReader(error);
+  PgPool::Lease db = readers_->Acquire(error);
   if (!db) return false;
   PgRows rows;
   const std::string sql = "SELECT " + select + " FROM " + table +
@@ -387,7 +368,6 @@ bool PgScoreStore::GoalRowForDay(const char* statement, const std::string& selec
   if (!db->Prepared(statement, sql, {std::to_string(DayOffset(day))}, &rows, error)) {
     return false;
   }
-  ReleaseReader(std::move(db));
   found = !rows.rows.empty();
   if (found) row = rows.rows[0];
   return true;
@@ -442,10 +422,9 @@ bool ReplaceGoalsOn(PgConnection& db, const GoalTables& goals, std::string& erro
 }  // namespace
 
 bool PgScoreStore::ReplaceGoals(const GoalTables& goals, std::string& error) {
-  std::unique_ptr<PgConnection> db = AcquireReader(error);
+  PgPool::Lease db = readers_->Acquire(error);
   if (!db) return false;
   bool ok = ReplaceGoalsOn(*db, goals, error);
-  ReleaseReader(std::move(db));
   return ok;
 }
 
@@ -461,10 +440,9 @@ bool PgScoreStore::ReplaceGoalsAt(const std::string& conninfo, const GoalTables&
 }
 
 bool PgScoreStore::Ping(std::string& error) {
-  std::unique_ptr<PgConnection> db = AcquireReader(error);
+  PgPool::Lease db = readers_->Acquire(error);
   if (!db) return false;
   if (!db->Query("SELECT 1", {}, nullptr, error)) return false;
-  ReleaseReader(std::move(db));
   return true;
 }
 

@@ -36,6 +36,7 @@
 namespace velmora {
 
 class PgConnection;
+class PgPool;
 
 class PgScoreStore : public RankedScoreStore {
  public:
@@ -73,8 +74,6 @@ class PgScoreStore : public RankedScoreStore {
   // Reads the rows changed past lastSeq_ and puts them into the rankings.
   bool CatchUp(std::string& error);
 
-  std::unique_ptr<PgConnection> AcquireReader(std::string& error);
-  void ReleaseReader(std::unique_ptr<PgConnection> reader);
   // The day's row of a goal table: columns id and four more, in `select`'s order.
   bool GoalRowForDay(const char* statement, const std::string& select, const char* table,
                      std::int64_t day, std::vector<std::string>& row, bool& found,
@@ -97,8 +96,8 @@ class PgScoreStore : public RankedScoreStore {
   std::atomic<bool> listenStopping_{false};
   std::thread listenThread_;
 
-  std::mutex poolMutex_;
-  std::vector<std::unique_ptr<PgConnection>> idle_;
+  // Connections for reads and goal replacements, lent per call.
+  std::unique_ptr<PgPool> readers_;
 
   std::atomic<std::uint64_t> batches_{0};
   std::atomic<std::uint64_t> writes_{0};
