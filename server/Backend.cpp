@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "server/common/PgConnection.h"
 #include "server/common/RequestLog.h"
 #include "server/http/HttpServer.h"
 
@@ -130,6 +131,8 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
     RoomServiceConfig rooms = config.roomService;
     rooms.listen = config.roomsListen.empty() ? host + ":" + std::to_string(impl->http.Port()) : config.roomsListen;
     if (!RoomService::ParseListen(rooms.listen, impl->roomsHost, port, error)) return false;
+    // Nodes on one database find each other's rooms through it.
+    if (rooms.directory.empty() && IsPostgresUri(config.db)) rooms.directory = config.db;
     if (!impl->rooms.Start(rooms, error)) {
       impl->http.Stop();
       return false;

@@ -52,7 +52,8 @@ struct BackendConfig {
   // accounts.db is empty: accounts.db beside the score store.
   AccountsServiceConfig accounts;
   // The room service: on UDP at the HTTP address's host and port unless
-  // roomsListen names another HOST:PORT; not run when rooms is false.
+  // roomsListen names another HOST:PORT; not run when rooms is false. With a
+  // PostgreSQL db the room directory of roomService is that database.
   bool rooms = true;
   std::string roomsListen;
   RoomServiceConfig roomService;

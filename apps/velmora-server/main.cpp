@@ -78,6 +78,13 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 120.0));
   app.add_option("--rooms-version", config.roomService.gameVersions, "game versions the room service serves")
       ->capture_default_str();
+  app.add_option("--rooms-public", config.roomService.publicAddress,
+                 "HOST:PORT where players reach this node's room service, for the other nodes to send them "
+                 "(with a PostgreSQL --db; default: the room service's address)");
+  app.add_option("--rooms-node-expiry", config.roomService.directoryExpirySeconds,
+                 "seconds after which a silent node's rooms are no longer listed")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 600.0));
 
   velmora::AccountsServiceConfig& accounts = config.accounts;
   std::vector<std::string> titles;
