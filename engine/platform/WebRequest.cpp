@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/core/Trace.h"
+#include "engine/platform/WebTransferResult.h"
 
 namespace velmora {
 
@@ -25,18 +26,9 @@ namespace velmora {
 // through the two queues under the mutex.
 class WebWorker {
  public:
-  struct Result {
-    std::shared_ptr<WebRequest> request;
-    std::string body;
-    std::string error;
-    long code = 0;
-  };
+  using Result = WebTransferResult;
   static void HandOver(std::deque<Result>& ready);
-
-  static WebWorker& Get() {
-    static WebWorker w;
-    return w;
-  }
+  static WebWorker& Get();
 
   void Submit(std::shared_ptr<WebRequest> r) {
     Start();
@@ -241,6 +233,11 @@ class WebWorker {
 };
 
 #endif
+
+WebWorker& WebWorker::Get() {
+  static WebWorker w;
+  return w;
+}
 
 // Publishes finished requests to the main thread.
 void WebWorker::HandOver(std::deque<Result>& ready) {

@@ -135,8 +135,15 @@ int main() {
     o.seed = std::strtoull(PageSetting("seed").c_str(), nullptr, 10);
     o.seedGiven = true;
   }
-  // The bot plays (for looking at the page unattended).
-  o.autoplay = PageSetting("autoplay") == "1";
+  // The bot plays, as well as the number says (0 to 1), for looking at the page unattended.
+  if (std::string bot = PageSetting("autoplay"); !bot.empty()) {
+    char* end = nullptr;
+    double skill = std::strtod(bot.c_str(), &end);
+    if (end != bot.c_str() && *end == '\0' && skill > 0 && skill <= 1) {
+      o.autoplay = true;
+      o.autoplaySkill = float(skill);
+    }
+  }
   std::string error;
   if (!p.runner.Start(o, error)) {
     Fail(error);

@@ -1,6 +1,6 @@
 // The page's side of the game, run before it starts (docs/web.md): the
-// saved data in IndexedDB and the page's settings. (The sound starts at the
-// first tap by itself: SDL2's WebAudio device waits for it.)
+// saved data in IndexedDB, the page's settings and the sound's start on the
+// first tap.
 
 // The data directory is a folder of IndexedDB, read in before main runs.
 Module.preRun = Module.preRun || [];
@@ -43,3 +43,18 @@ Module.velmoraSetting = function (name) {
   if (name === 'server' && /^https?:$/.test(window.location.protocol)) return window.location.origin + '/';
   return '';
 };
+
+// Browsers let sound start only from a tap, a click or a key, and count a
+// tap only when the finger lifts (SDL2's own waker listens for the finger
+// going down, which is too early): the sound device the game opened is
+// woken at the first of them that the browser lets it.
+(function () {
+  var events = ['touchend', 'pointerup', 'mouseup', 'keydown'];
+  function wake() {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return;
+    if (ctx.state === 'suspended') ctx.resume();
+    if (ctx.state === 'running') events.forEach(function (e) { window.removeEventListener(e, wake, true); });
+  }
+  events.forEach(function (e) { window.addEventListener(e, wake, true); });
+})();

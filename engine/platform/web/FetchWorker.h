@@ -16,23 +16,15 @@
 #include <vector>
 
 #include "engine/platform/WebRequest.h"
+#include "engine/platform/WebTransferResult.h"
 
 namespace velmora {
 
 class WebWorker {
  public:
-  struct Result {
-    std::shared_ptr<WebRequest> request;
-    std::string body;
-    std::string error;
-    long code = 0;
-  };
+  using Result = WebTransferResult;
   static void HandOver(std::deque<Result>& ready);
-
-  static WebWorker& Get() {
-    static WebWorker w;
-    return w;
-  }
+  static WebWorker& Get();
 
   void Submit(std::shared_ptr<WebRequest> r) {
     auto* t = new Transfer;

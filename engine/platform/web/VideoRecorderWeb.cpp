@@ -1,7 +1,7 @@
 // The video recorder of the browser build: a page has no encoder library
 // and no folder to write a clip into, so the probe fails and the recorder
-// service stays not ready, as on a desktop without the encoders; the game
-// hides its record buttons then.
+// service stays not ready, as on a desktop without the encoders; the menu
+// greys its record buttons out then.
 #include "engine/platform/VideoRecorder.h"
 
 namespace velmora {
