@@ -14,10 +14,15 @@ packages=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0
   libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libsystemd-dev dbus-daemon
+  glslang-tools
 )
 
+# Wanted but not required: without them the tests that need them skip,
+# saying so (the browser tests need Chromium).
+optional=(chromium)
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${packages[@]}" "${optional[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
@@ -32,4 +37,16 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q || true
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+required=()
+for p in "${missing[@]}"; do
+  [[ " ${optional[*]} " == *" $p "* ]] || required+=("$p")
+done
+if [ ${#required[@]} -gt 0 ]; then
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${required[@]}"
+fi
+for p in "${missing[@]}"; do
+  if [[ " ${optional[*]} " == *" $p "* ]]; then
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "$p" ||
+      echo "install-deps.sh: $p could not be installed; the tests that need it skip"
+  fi
+done

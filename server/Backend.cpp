@@ -61,7 +61,7 @@ struct Backend::Impl {
     entry.status = res.status;
     entry.millis = seconds * 1000.0;
     entry.address = req.remoteAddr;
-    entry.bytes = res.body.size();
+    entry.bytes = res.file ? res.file->Size() : res.body.size();
     entry.error = res.Header(ScoreService::kErrorHeader);
     std::string line = RequestLog::Line(entry, UnixMillis());
     if (config.logSink) {
@@ -123,6 +123,7 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
   http.headSeconds = config.headSeconds;
   http.bodySeconds = config.bodySeconds;
   http.idleSeconds = config.idleSeconds;
+  http.webRoot = config.webRoot;
   http.finished = [self](const HttpRequest& q, const HttpResponse& r, double seconds) {
     self->Finished(q, r, seconds);
   };

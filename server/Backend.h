@@ -43,6 +43,9 @@ struct BackendConfig {
   double headSeconds = 5;
   double bodySeconds = 10;
   double idleSeconds = 5;
+  // A directory served for GET and HEAD of the paths no service routes (the
+  // built web game); empty: none.
+  std::string webRoot;
   // One JSON line per request; to stderr when no sink is set.
   bool logRequests = true;
   std::function<void(std::string_view line)> logSink;

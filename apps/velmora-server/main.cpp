@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
   app.add_option("--max-limit", config.score.maxLimit, "largest ranking length served")
       ->capture_default_str()
       ->check(CLI::Range(1, 10000));
+  app.add_option("--web-root", config.webRoot,
+                 "directory served beside the services (the built web game, build/web)")
+      ->envname("VELMORA_WEB_ROOT");
   app.add_flag("--quiet", quiet, "no request log lines");
   app.add_option("--rooms-listen", config.roomsListen,
                  "HOST:PORT of the room service over UDP (default: the --listen address)");

@@ -585,7 +585,11 @@ bool Synthesise(const Parsed& p) {
       break;
     }
     case AudioContent::Synthesis::Background: {
+#ifndef __EMSCRIPTEN__
       for (int i = 0, n = StartupWorkerCount(); i < n; ++i) s.workers.emplace_back([&s] { s.Work(); });
+#endif
+      // The browser build has no workers: InstallFinished makes the clips
+      // on the main loop, a few milliseconds' worth each frame.
       break;
     }
     case AudioContent::Synthesis::OnFirstUse: break;
@@ -600,6 +604,13 @@ void AudioContent::SetSynthesis(Synthesis mode) { S().mode = mode; }
 void AudioContent::InstallFinished() {
   Synth& s = S();
   if (s.jobs.empty()) return;
+#ifdef __EMSCRIPTEN__
+  if (s.mode == Synthesis::Background) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
+    for (size_t i; std::chrono::steady_clock::now() < until && (i = s.next.fetch_add(1)) < s.jobs.size();)
+      s.TryRun(*s.jobs[i]);
+  }
+#endif
   for (size_t i = 0; i < s.jobs.size() && !s.jobs.empty(); ++i)
     if (s.jobs[i]->state.load() == 2) s.Install(*s.jobs[i]);
 }

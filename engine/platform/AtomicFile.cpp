@@ -1,5 +1,9 @@
 #include "engine/platform/AtomicFile.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebStorage.h"
+#endif
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -57,6 +61,15 @@ bool FsyncDirectory(const std::filesystem::path& dir) {
 // RENAME_NOREPLACE refuses, and link()+unlink() does the same on file systems
 // that do not support the flag.
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has neither the flag nor hard links, and the
+  // page is the only writer of its data.
+  if (::access(to.c_str(), F_OK) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
@@ -64,6 +77,7 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
+#endif
 }
 
 }  // namespace
@@ -103,6 +117,10 @@ bool AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
     error = ErrnoText("cannot flush directory", file.parent_path());
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  // In the browser the file is in memory until the page's storage has it.
+  WebStorage::Flush();
+#endif
   return true;
 }
 

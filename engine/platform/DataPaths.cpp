@@ -45,6 +45,9 @@ bool CreatePrivateDirectories(const std::filesystem::path& dir, std::string& err
   for (const auto& part : dir) {
     partial /= part;
     if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      // Some file systems (the browser's among them) refuse "/" with another error.
+      struct stat existing {};
+      if (::stat(partial.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) continue;
       error = "cannot create " + partial.string() + ": " + std::strerror(errno);
       return false;
     }

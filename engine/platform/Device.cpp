@@ -1,5 +1,9 @@
 #include "engine/platform/Device.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <spawn.h>
 #include <sys/random.h>
 #include <sys/wait.h>
@@ -70,7 +74,12 @@ std::string NewDeviceId() {
   unsigned char bytes[kDeviceIdLength / 2];
   size_t filled = 0;
   while (filled < sizeof bytes) {
+#ifdef __EMSCRIPTEN__
+    // The browser's crypto.getRandomValues.
+    ssize_t n = getentropy(bytes + filled, sizeof bytes - filled) == 0 ? ssize_t(sizeof bytes - filled) : -1;
+#else
     ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
+#endif
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
@@ -124,6 +133,12 @@ std::string LoadOrMakeDeviceId() {
 }
 
 std::string LocaleFromEnvironment() {
+#ifdef __EMSCRIPTEN__
+  // The browser's language ("pt-BR"), read the way a locale is.
+  char tag[64] = {};
+  EM_ASM({ stringToUTF8(navigator.language || "", $0, $1); }, tag, int(sizeof tag));
+  return tag;
+#endif
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] != '\0') return value;
@@ -225,6 +240,12 @@ namespace {
 
 // No shell: the argument reaches xdg-open as one word, whatever it holds.
 bool SpawnXdgOpen(const std::string& what) {
+#ifdef __EMSCRIPTEN__
+  // A page opens an address in a new tab, and has no files to show.
+  if (what.empty() || what[0] == '/') return false;
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, what.c_str());
+  return true;
+#endif
   char program[] = "xdg-open";
   std::string argument = what;
   char* argv[] = {program, argument.data(), nullptr};

@@ -1,6 +1,11 @@
 #include "engine/platform/WebRequest.h"
 
+#ifdef __EMSCRIPTEN__
+// The browser's transport: the page's fetch, answered on the main thread.
+#include "engine/platform/web/FetchWorker.h"
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -12,24 +17,18 @@
 #include <thread>
 
 #include "engine/core/Trace.h"
+#include "engine/platform/WebTransferResult.h"
 
 namespace velmora {
 
+#ifndef __EMSCRIPTEN__
 // The worker thread: owns every curl handle; talks to the main thread only
 // through the two queues under the mutex.
 class WebWorker {
  public:
-  struct Result {
-    std::shared_ptr<WebRequest> request;
-    std::string body;
-    std::string error;
-    long code = 0;
-  };
-
-  static WebWorker& Get() {
-    static WebWorker w;
-    return w;
-  }
+  using Result = WebTransferResult;
+  static void HandOver(std::deque<Result>& ready);
+  static WebWorker& Get();
 
   void Submit(std::shared_ptr<WebRequest> r) {
     Start();
@@ -61,28 +60,7 @@ class WebWorker {
     ready.swap(done_);
     inFlight_ -= int(ready.size());
     lock.unlock();
-    // Handed over in the order they were started, whichever finished first.
-    std::sort(ready.begin(), ready.end(), [](const Result& a, const Result& b) { return a.request->id() < b.request->id(); });
-    for (Result& r : ready) {
-      WebRequest& q = *r.request;
-      q.body_ = std::move(r.body);
-      q.error_ = std::move(r.error);
-      q.responseCode_ = r.code;
-      q.done_ = true;
-      // The id is written as text, as in the request's "started" event.
-      Trace::EventRaw("web", {{"id", "\"" + std::to_string(q.id_) + "\""},
-                              {"phase", "\"answered\""},
-                              {"code", std::to_string(q.responseCode_)},
-                              {"ok", q.error_.empty() ? "true" : "false"},
-                              {"bytes", std::to_string(q.body_.size())}});
-    }
-    for (Result& r : ready) {
-      if (!r.request->onDone_) continue;
-      // Taken out first: the callback may start requests or drop this one.
-      auto callback = std::move(r.request->onDone_);
-      r.request->onDone_ = nullptr;
-      callback(*r.request);
-    }
+    HandOver(ready);
   }
 
   void SetDeterministic(bool on, const std::string& base, double other) {
@@ -253,6 +231,39 @@ class WebWorker {
   CURLM* multi_ = nullptr;
   std::vector<CURL*> active_;  // worker thread only
 };
+
+#endif
+
+WebWorker& WebWorker::Get() {
+  static WebWorker w;
+  return w;
+}
+
+// Publishes finished requests to the main thread.
+void WebWorker::HandOver(std::deque<Result>& ready) {
+  // Handed over in the order they were started, whichever finished first.
+  std::sort(ready.begin(), ready.end(), [](const Result& a, const Result& b) { return a.request->id() < b.request->id(); });
+  for (Result& r : ready) {
+    WebRequest& q = *r.request;
+    q.body_ = std::move(r.body);
+    q.error_ = std::move(r.error);
+    q.responseCode_ = r.code;
+    q.done_ = true;
+    // The id is written as text, as in the request's "started" event.
+    Trace::EventRaw("web", {{"id", "\"" + std::to_string(q.id_) + "\""},
+                            {"phase", "\"answered\""},
+                            {"code", std::to_string(q.responseCode_)},
+                            {"ok", q.error_.empty() ? "true" : "false"},
+                            {"bytes", std::to_string(q.body_.size())}});
+  }
+  for (Result& r : ready) {
+    if (!r.request->onDone_) continue;
+    // Taken out first: the callback may start requests or drop this one.
+    auto callback = std::move(r.request->onDone_);
+    r.request->onDone_ = nullptr;
+    callback(*r.request);
+  }
+}
 
 namespace {
 

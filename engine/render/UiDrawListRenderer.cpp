@@ -439,8 +439,13 @@ void UiDrawListRenderer::PrerenderIcons() {
       pending->ids.push_back(icon->InstanceId());
     }
   pending->pixels.resize(pending->icons.size());
+#ifdef __EMSCRIPTEN__
+  // No worker threads in the browser: the icons are made here, before the first frame.
+  pending->Work();
+#else
   for (int i = 0, n = StartupWorkerCount(); i < n; ++i)
     pending->workers.emplace_back([p = pending.get()] { p->Work(); });
+#endif
 }
 
 void UiDrawListRenderer::PrepareIcons() {

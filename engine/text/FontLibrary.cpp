@@ -1,6 +1,10 @@
 #include "engine/text/FontLibrary.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/text/web/WebFontCatalogue.h"
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
@@ -60,6 +64,26 @@ struct FontLibrary::Impl {
     static int n = 0;
     return n;
   }
+#ifdef __EMSCRIPTEN__
+  // Where the page's fonts are packed.
+  static constexpr const char* kWebFontDirectory = "/fonts";
+  std::unique_ptr<WebFontCatalogue> web;
+  Impl() {
+    FT_Init_FreeType(&ft);
+    web = std::make_unique<WebFontCatalogue>(ft, kWebFontDirectory);
+    fcReady = !web->empty();
+  }
+  ~Impl() {
+    faces.clear();
+    web.reset();
+    if (ft) FT_Done_FreeType(ft);
+  }
+  int MatchWeb(const char* family, int weight, bool italic, uint32_t c) {
+    WebFontMatch m;
+    if (!web->Match(family, weight, italic, c, m)) return -1;
+    return OpenFace(m.file, m.index, m.fakeBold, m.fakeItalic);
+  }
+#else
   Impl() {
     FT_Init_FreeType(&ft);
     fcReady = FcInit() == FcTrue;
@@ -70,6 +94,7 @@ struct FontLibrary::Impl {
     if (ft) FT_Done_FreeType(ft);
     if (--LiveLibraries() == 0 && fcReady) FcFini();
   }
+#endif
 
   static int StyleIndex(bool bold, bool italic) { return (bold ? 1 : 0) + (italic ? 2 : 0); }
   static int WeightFor(const FontListEntry& e, bool bold) { return bold ? std::min(900, e.weight + 300) : e.weight; }
@@ -91,6 +116,7 @@ struct FontLibrary::Impl {
     return id;
   }
 
+#ifndef __EMSCRIPTEN__
   // Opens the face fontconfig picks for the pattern; with `family` set, only
   // when the pick really is of that family (fontconfig always picks
   // something, usually a default face, for a family that is not installed).
@@ -129,17 +155,26 @@ struct FontLibrary::Impl {
     return id;
   }
 
+#endif
+
   int ResolveFamily(const std::string& family, int weight, bool italic) {
     if (!fcReady) return -1;
+#ifdef __EMSCRIPTEN__
+    return MatchWeb(family.c_str(), weight, italic, 0);
+#else
     FcPattern* p = FcPatternCreate();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     int id = Match(p, family.c_str(), weight, italic);
     FcPatternDestroy(p);
     return id;
+#endif
   }
 
   int ResolveCharacter(uint32_t c, int weight, bool italic) {
     if (!fcReady) return -1;
+#ifdef __EMSCRIPTEN__
+    return MatchWeb(nullptr, weight, italic, c);
+#else
     FcPattern* p = FcPatternCreate();
     FcCharSet* cs = FcCharSetCreate();
     FcCharSetAddChar(cs, c);
@@ -148,6 +183,7 @@ struct FontLibrary::Impl {
     int id = Match(p, nullptr, weight, italic);
     FcPatternDestroy(p);
     return id >= 0 && faces[size_t(id)]->HasCharacter(c) ? id : -1;
+#endif
   }
 
   const std::vector<int>& Chain(int e, bool bold, bool italic) {
@@ -170,10 +206,14 @@ struct FontLibrary::Impl {
     if (chain.empty() && fcReady) {
       // None of the named families is installed: whatever sans-serif face
       // the system has, rather than no text at all.
+#ifdef __EMSCRIPTEN__
+      int id = MatchWeb(nullptr, weight, italic, 'a');
+#else
       FcPattern* p = FcPatternCreate();
       FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
       int id = Match(p, nullptr, weight, italic);
       FcPatternDestroy(p);
+#endif
       if (id >= 0) chain.push_back(id);
     }
     return chain;

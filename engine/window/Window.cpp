@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/ui/UIInput.h"
 #include "engine/window/FramePacer.h"
 #include "engine/window/WindowSizeFile.h"
 
@@ -180,7 +181,11 @@ struct Window::Impl {
           default: break;
         }
         break;
+      case SDL_TEXTINPUT: UIInput::TextInput(e.text.text); break;
       case SDL_KEYDOWN:
+        // While a text field has the keyboard its editing keys are its own
+        // (held ones repeat, as in any text box); the back key still is the game's.
+        if (UIInput::WantsTextInput() && Edit(e.key.keysym.sym)) break;
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_F11) {
           Toggle();
@@ -246,6 +251,20 @@ struct Window::Impl {
     }
   }
 
+  static bool Edit(SDL_Keycode k) {
+    switch (k) {
+      case SDLK_BACKSPACE: UIInput::Backspace(); return true;
+      case SDLK_DELETE: UIInput::Delete(); return true;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: UIInput::Enter(); return true;
+      case SDLK_LEFT: UIInput::CaretLeft(); return true;
+      case SDLK_RIGHT: UIInput::CaretRight(); return true;
+      case SDLK_HOME: UIInput::Home(); return true;
+      case SDLK_END: UIInput::End(); return true;
+      default: return false;
+    }
+  }
+
   void Toggle() {
     if (!window) return;
     fullscreen = !fullscreen;
@@ -281,9 +300,16 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     if (!o.sizeFile.empty()) WindowSizeFile::Read(o.sizeFile, w, h);
   }
 
+#ifdef __EMSCRIPTEN__
+  // WebGL 2, which the browser hands out as OpenGL ES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -306,8 +332,11 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
     return false;
   }
   SDL_GL_MakeCurrent(impl_->window, impl_->context);
-  // The frame rate is held by sleeping, not by the display.
+#ifndef __EMSCRIPTEN__
+  // The frame rate is held by sleeping, not by the display (in the browser
+  // by the page's animation frames).
   SDL_GL_SetSwapInterval(0);
+#endif
   Screen::vSyncCount = 0;
   impl_->fullscreen = o.fullscreen;
   impl_->focused = true;
@@ -352,7 +381,9 @@ void Window::SwapBuffers() {
     impl_->rate = wanted;
     impl_->pacer.SetRate(wanted);
   }
+#ifndef __EMSCRIPTEN__
   impl_->pacer.Wait();
+#endif
 }
 
 PixelSize Window::DrawableSize() const {

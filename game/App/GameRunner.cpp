@@ -44,7 +44,19 @@
 #include "game/Scripts/Generals/ScoreProtocol.h"
 #include "game/Scripts/Generals/RoomNetwork.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
+#ifdef __EMSCRIPTEN__
+namespace velmora {
+// The browser build brings no services of its own (a page cannot listen):
+// it talks to the server its page names, so nothing here is ever started.
+class Backend {
+ public:
+  std::string RoomsAddress() const { return {}; }
+  void Stop() {}
+};
+}  // namespace velmora
+#else
 #include "server/Backend.h"
+#endif
 
 namespace velmora {
 
@@ -222,6 +234,9 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   SaveLoadData::SetPrefs(&Store());
   SaveLoadData::khoaBiMat = SaveLoadData::DefaultKey();
   std::string server = options_.server.empty() ? Settings::Get("server_url", "") : options_.server;
+#ifdef __EMSCRIPTEN__
+  if (server.empty()) LogWarning("no server named; rankings and accounts stay unreachable");
+#else
   // No deployment named: the game brings its own services, on loopback,
   // with their files beside the saved data. They open their files and start
   // on a thread of their own while the content loads; what needs their
@@ -254,6 +269,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
       serviceStarted = embedded_->Start(config, serviceError);
     });
   }
+#endif
   step("saved data and score service");
 
   RegisterGameTypes();
@@ -274,6 +290,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   }
   step("fonts");
 
+#ifndef __EMSCRIPTEN__
   if (embedded_) {
     serviceStart.Join();
     if (serviceStarted) {
@@ -288,6 +305,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
       embedded_.reset();
     }
   }
+#endif
   Modules::SetScoreServerBase(server);
   // The accounts service answers on the score server's port unless another is named.
   std::string accounts = !options_.accountsServer.empty() ? options_.accountsServer : Settings::Get("accounts_url", server);

@@ -1,6 +1,7 @@
 #include "server/http/HttpMessage.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -18,6 +19,10 @@ std::string_view FindHeader(const HttpFields& headers, std::string_view name) {
 }
 
 }  // namespace
+
+HttpFile::~HttpFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 std::string_view HttpRequest::Header(std::string_view name) const {
   return FindHeader(headers, name);

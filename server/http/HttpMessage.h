@@ -4,7 +4,9 @@
 // layer under them can change without touching a service.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,11 +33,31 @@ struct HttpRequest {
   std::string_view Header(std::string_view name) const;
 };
 
+// An open file that a reply sends as its body. The layer streams it a chunk
+// at a time, so a large file is never read whole into memory; the descriptor
+// is closed when the last reply holding it is gone.
+class HttpFile {
+ public:
+  HttpFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ~HttpFile();
+  HttpFile(const HttpFile&) = delete;
+  HttpFile& operator=(const HttpFile&) = delete;
+  int Descriptor() const { return fd_; }
+  std::uint64_t Size() const { return size_; }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
 struct HttpResponse {
   int status = 200;
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
   HttpFields headers;
+  // When set, the body is this file instead of `body`. A reply to HEAD
+  // carries the length of its body and not the body itself.
+  std::shared_ptr<const HttpFile> file;
 
   void SetHeader(std::string name, std::string value);
   std::string_view Header(std::string_view name) const;  // case-insensitive

@@ -14,9 +14,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
+#include "server/http/StaticFiles.h"
 #include "server/http/UrlEncodedForm.h"
 #include "server/http/WorkerPool.h"
 
@@ -44,6 +47,10 @@ constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 // before the client has read the refusal.
 constexpr std::size_t kLingerBytes = 64 * 1024;
 constexpr double kLingerSeconds = 1;
+// A file body goes out in chunks of this size, each with its own write
+// deadline, so a large download over a slow link is not cut at the deadline
+// of a whole reply while a stalled reader still is.
+constexpr std::size_t kFileChunk = 64 * 1024;
 
 std::string ClientAddress(const tcp::endpoint& endpoint) {
   net::ip::address a = endpoint.address();
@@ -104,6 +111,7 @@ class Connection;
 struct ServerCore {
   HttpServerConfig config;
   HttpRoutes routes;
+  std::optional<StaticFiles> files;
   std::string host;
   int port = 0;
 
@@ -255,6 +263,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     response.contentType.clear();
     server_.Report(request, response, 0);
     response_ = std::move(response);
+    head_ = false;
     keepAlive_ = false;
     version_ = 11;
     Write();
@@ -268,6 +277,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     version_ = req.version();
     request_ = HttpRequest{};
     request_.method = std::string(req.method_string());
+    head_ = req.method() == http::verb::head;
     target_ = std::string(req.target());
     request_.remoteAddr = address_;
     request_.headers.reserve(16);
@@ -311,8 +321,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
       response.contentType.clear();
     } else if (route_) {
       route_->handler(request_, response);
+    } else if (server_.routes.HasPath(request_.path)) {
+      response.status = 405;
+      response.contentType.clear();
+    } else if (server_.files && (request_.method == "GET" || head_)) {
+      server_.files->Serve(request_, response);
     } else {
-      response.status = server_.routes.HasPath(request_.path) ? 405 : 404;
+      response.status = 404;
       response.contentType.clear();
     }
     Finish(std::move(response), start);
@@ -345,6 +360,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stage_ = Stage::writing;
     ++served_;
     bool close = !keepAlive_ || served_ >= server_.config.keepAliveRequests || server_.stopping;
+    if (response_.file) return WriteFile(close);
     reply_ = {};
     reply_.version(version_ == 10 ? 10 : 11);
     reply_.result(static_cast<unsigned>(response_.status));
@@ -356,13 +372,75 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     reply_.body() = std::move(response_.body);
     reply_.keep_alive(!close);
-    reply_.prepare_payload();
+    // A 304 has no body and leaves out the length (it would be the length of
+    // the body not sent); HEAD is told the length of the body it did not get.
+    if (response_.status != 304) reply_.prepare_payload();
+    if (head_) reply_.body().clear();
     stream_.expires_after(Seconds(server_.config.writeSeconds));
     http::async_write(stream_, reply_,
                       [self = shared_from_this(), close, refusal](beast::error_code ec,
                                                                   std::size_t) {
                         if (ec) return self->Close();
                         if (refusal) return self->Linger();
+                        if (close) return self->Close();
+                        self->WaitForRequest();
+                      });
+  }
+
+  // A reply whose body is a file: the head, then the file a chunk at a time.
+  void WriteFile(bool close) {
+    file_ = std::move(response_.file);
+    fileReply_ = {};
+    fileReply_.version(version_ == 10 ? 10 : 11);
+    fileReply_.result(static_cast<unsigned>(response_.status));
+    if (!response_.contentType.empty()) {
+      fileReply_.set(http::field::content_type, HeaderValue(response_.contentType));
+    }
+    for (const auto& [name, value] : response_.headers) {
+      fileReply_.set(HeaderValue(name), HeaderValue(value));
+    }
+    fileReply_.content_length(file_->Size());
+    fileReply_.keep_alive(!close);
+    fileReply_.body().data = nullptr;
+    fileReply_.body().more = true;
+    fileOffset_ = 0;
+    fileWriter_.emplace(fileReply_);
+    stream_.expires_after(Seconds(server_.config.writeSeconds));
+    http::async_write_header(stream_, *fileWriter_,
+                             [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+                               if (ec) return self->Close();
+                               self->WriteFileChunk(close);
+                             });
+  }
+
+  void WriteFileChunk(bool close) {
+    auto& body = fileReply_.body();
+    std::uint64_t left = file_->Size() - fileOffset_;
+    if (head_ || left == 0) {
+      body.data = nullptr;
+      body.size = 0;
+      body.more = false;
+    } else {
+      if (chunk_.empty()) chunk_.resize(kFileChunk);
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_.size()));
+      ssize_t n = ::pread(file_->Descriptor(), chunk_.data(), want,
+                          static_cast<off_t>(fileOffset_));
+      // The file shrank or failed under us: the length already promised can
+      // no longer be kept, so the client must see a cut reply, not a short one.
+      if (n <= 0) return Close();
+      fileOffset_ += static_cast<std::uint64_t>(n);
+      body.data = chunk_.data();
+      body.size = static_cast<std::size_t>(n);
+      body.more = fileOffset_ < file_->Size();
+    }
+    stream_.expires_after(Seconds(server_.config.writeSeconds));
+    http::async_write(stream_, *fileWriter_,
+                      [self = shared_from_this(), close](beast::error_code ec, std::size_t) {
+                        if (ec == http::error::need_buffer) ec = {};
+                        if (ec) return self->Close();
+                        if (!self->fileWriter_->is_done()) return self->WriteFileChunk(close);
+                        self->fileWriter_.reset();
+                        self->file_.reset();
                         if (close) return self->Close();
                         self->WaitForRequest();
                       });
@@ -400,6 +478,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   HttpRequest request_;
   HttpResponse response_;
   http::response<http::string_body> reply_;
+  bool head_ = false;
+  std::shared_ptr<const HttpFile> file_;
+  http::response<http::buffer_body> fileReply_;
+  std::optional<http::response_serializer<http::buffer_body>> fileWriter_;
+  std::uint64_t fileOffset_ = 0;
+  std::vector<char> chunk_;
   std::array<char, 4096> drain_{};
   std::size_t drained_ = 0;
 };
@@ -538,6 +622,10 @@ bool HttpServer::Start(const HttpServerConfig& config, HttpRoutes routes, std::s
   impl->config = config;
   impl->routes = std::move(routes);
   if (!ParseListen(config.listen, impl->host, impl->port, error)) return false;
+  if (!config.webRoot.empty()) {
+    impl->files.emplace();
+    if (!impl->files->Open(config.webRoot, error)) return false;
+  }
 
   int ioThreads = config.ioThreads;
   if (ioThreads <= 0) {

@@ -48,6 +48,9 @@ struct HttpServerConfig {
   int maxConnectionsPerAddress = 256;
   // How long Stop() lets requests under way finish before it closes them.
   double stopGraceSeconds = 3;
+  // A directory whose files are served for GET and HEAD of any path that no
+  // route names (see StaticFiles.h); empty: none, such paths get 404.
+  std::string webRoot;
   // Called after each reply is made (on a worker thread, or on an event-loop
   // thread for a request the layer refused itself), with the time from the
   // start of routing.
@@ -71,7 +74,8 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Binds and starts serving `routes`; returns once connections are accepted.
-  // A path without a route gets 404, a path routed for another method 405.
+  // A path routed for another method gets 405; a path without a route is
+  // looked up in the web root (GET and HEAD), else it gets 404.
   bool Start(const HttpServerConfig& config, HttpRoutes routes, std::string& error);
   bool Running() const;
   int Port() const;

@@ -33,6 +33,7 @@
 #include "engine/render/ShadowBlob.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/InputField.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowSizeFile.h"
 
@@ -500,6 +501,47 @@ TEST_F(WindowSmokeTest, KeysMouseAndGamepadStickReachInput) {
   e.type = SDL_QUIT;
   push(e);
   EXPECT_FALSE(window_.PollEvents());
+}
+
+TEST_F(WindowSmokeTest, TypedTextAndEditingKeysGoToTheFocusedField) {
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  auto text = [&](const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    push(e);
+  };
+  auto key = [&](SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = k;
+    push(e);
+    e.type = SDL_KEYUP;
+    push(e);
+  };
+  window_.PollEvents();
+  Input::EndFrame();
+  GameObject* go = GameObject::Create("NameInput");
+  InputField* field = go->AddComponent<InputField>();
+  text("lost");  // no field has the keyboard yet: dropped
+  ASSERT_TRUE(window_.PollEvents());
+  field->ActivateInputField();
+  text("Tes");
+  text("tz");
+  key(SDLK_BACKSPACE);
+  key(SDLK_LEFT);
+  text("\xc3\xa9");  // é, as the platform sends it
+  ASSERT_TRUE(window_.PollEvents());
+  EXPECT_EQ(field->text, "Tes\xc3\xa9t");
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::LeftArrow));  // the field's, not the game's
+  key(SDLK_RETURN);
+  ASSERT_TRUE(window_.PollEvents());
+  EXPECT_FALSE(field->isFocused());
+  key(SDLK_LEFT);  // with no field focused the arrows are the game's again
+  ASSERT_TRUE(window_.PollEvents());
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftArrow));
+  Input::EndFrame();
+  DestroyImmediate(go);
 }
 
 TEST(WindowSize, RememberedSizeOpensNextTime) {

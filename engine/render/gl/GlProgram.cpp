@@ -2,11 +2,19 @@
 
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/render/gl/GlslEs.h"
+#endif
+
 namespace velmora {
 
 namespace {
 
 GLuint Compile(GLenum kind, const char* source, std::string& log) {
+#ifdef __EMSCRIPTEN__
+  const std::string es = EsShaderSource(source);
+  source = es.c_str();
+#endif
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
