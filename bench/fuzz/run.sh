@@ -63,7 +63,7 @@ max_len() {
 }
 dict() {
   case "$1" in
-    fuzz_content|fuzz_language_file) echo "-dict=fuzz/dict/json.dict" ;;
+    fuzz_content|fuzz_language_file|fuzz_accounts_service|fuzz_backend_reply) echo "-dict=fuzz/dict/json.dict" ;;
     fuzz_geocode) echo "-dict=fuzz/dict/xml.dict" ;;
   esac
 }
