@@ -91,12 +91,34 @@ run_wrk() {
   grep '^{' "$WORK/wrk-$name.txt" | tail -1 > "$WORK/wrk-$name.json"
   echo $(( $(cpu_ticks) - before )) > "$WORK/cpu-$name.txt"
 }
+# Redis runs beside the service from the start, and each Redis step runs
+# right after the service's matching step, so that both see the same
+# machine: on a shared machine the load of one minute is not the next's.
+log "redis baseline on port $REDIS_PORT"
+redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save '' --appendonly no >"$WORK/redis.log" 2>&1 &
+REDIS_PID=$!
+for _ in $(seq 100); do
+  redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && break
+  sleep 0.1
+done
+# name connections command... (ZADD first, so that ZREVRANGE reads a set as
+# large as the score table)
+run_redis() {
+  local name=$1 conns=$2; shift 2
+  log "redis-benchmark $name: $conns connections"
+  timeout 300 redis-benchmark -p "$REDIS_PORT" -c "$conns" -n 1000000 -r "$PLAYERS" --threads 4 --csv \
+    "$@" | tail -1 > "$WORK/redis-$name.csv"
+}
 run_wrk mix64 64 0.5
 run_wrk mix256 256 0.5
-run_wrk country256 256 0
 run_wrk post256 256 1
-run_wrk country64 64 0
+run_redis zadd256 256 ZADD scores __rand_int__ player:__rand_int__
+run_wrk country256 256 0
+run_redis zrevrange256 256 ZREVRANGE scores 0 29
 run_wrk post64 64 1
+run_redis zadd64 64 ZADD scores __rand_int__ player:__rand_int__
+run_wrk country64 64 0
+run_redis zrevrange64 64 ZREVRANGE scores 0 29
 
 # The same reads while slow and idle clients hold connections open.
 log "flood: $SLOW slow and $IDLE idle connections"
@@ -183,21 +205,6 @@ NODE_PIDS=()
 PEAK_RSS_KB=$(awk '/^VmHWM/ {print $2}' "/proc/$SERVER_PID/status")
 UNFOLDED=$(curl -sf "http://127.0.0.1:$PORT/metrics" | awk '/^velmora_store_unfolded_posts / {print $2}')
 
-log "redis baseline on port $REDIS_PORT"
-redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save '' --appendonly no >"$WORK/redis.log" 2>&1 &
-REDIS_PID=$!
-for _ in $(seq 100); do
-  redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && break
-  sleep 0.1
-done
-# The sorted set gets the run's player count first, so ZREVRANGE reads a set
-# as large as the score table.
-for conns in 64 256; do
-  timeout 300 redis-benchmark -p "$REDIS_PORT" -c "$conns" -n 1000000 -r "$PLAYERS" --threads 4 --csv \
-    ZADD scores __rand_int__ player:__rand_int__ | tail -1 > "$WORK/redis-zadd$conns.csv"
-  timeout 300 redis-benchmark -p "$REDIS_PORT" -c "$conns" -n 1000000 --threads 4 --csv \
-    ZREVRANGE scores 0 29 | tail -1 > "$WORK/redis-zrevrange$conns.csv"
-done
 ZCARD=$(redis-cli -p "$REDIS_PORT" zcard scores)
 
 # SIGTERM under the flood, with posts under way: the time to exit, and every

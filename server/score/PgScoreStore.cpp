@@ -3,10 +3,10 @@
 #include <poll.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 
+#include "server/common/MetricsText.h"
 #include "server/common/PgConnection.h"
 #include "server/score/PgMigrations.h"
 
@@ -353,22 +353,6 @@ void PgScoreStore::ListenLoop(std::unique_ptr<PgConnection> listener) {
   }
 }
 
-bool PgScoreStore::TopWorld(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::world, std::string(), limit, rows);
-  return true;
-}
-
-bool PgScoreStore::TopCountry(const std::string& country, int limit,
-                              std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::country, country, limit, rows);
-  return true;
-}
-
-bool PgScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
-  return true;
-}
-
 std::unique_ptr<PgConnection> PgScoreStore::AcquireReader(std::string& error) {
   {
     std::lock_guard<std::mutex> lock(poolMutex_);
@@ -485,29 +469,17 @@ bool PgScoreStore::Ping(std::string& error) {
 }
 
 std::string PgScoreStore::MetricsText() const {
-  char buf[1536];
-  std::snprintf(buf, sizeof buf,
-                "# HELP velmora_store_write_batches_total Transactions of the writer.\n"
-                "# TYPE velmora_store_write_batches_total counter\n"
-                "velmora_store_write_batches_total %llu\n"
-                "# HELP velmora_store_writes_total Writes committed or refused by the store.\n"
-                "# TYPE velmora_store_writes_total counter\n"
-                "velmora_store_writes_total %llu\n"
-                "# HELP velmora_store_notifications_total Change notifications from other writers.\n"
-                "# TYPE velmora_store_notifications_total counter\n"
-                "velmora_store_notifications_total %llu\n"
-                "# HELP velmora_store_caught_up_rows_total Rows read back into the rankings.\n"
-                "# TYPE velmora_store_caught_up_rows_total counter\n"
-                "velmora_store_caught_up_rows_total %llu\n"
-                "# HELP velmora_store_listen_failures_total Failed change reads, retried.\n"
-                "# TYPE velmora_store_listen_failures_total counter\n"
-                "velmora_store_listen_failures_total %llu\n",
-                static_cast<unsigned long long>(batches_.load()),
-                static_cast<unsigned long long>(writes_.load()),
-                static_cast<unsigned long long>(notifications_.load()),
-                static_cast<unsigned long long>(caughtUpRows_.load()),
-                static_cast<unsigned long long>(listenFailures_.load()));
-  return buf;
+  std::string out;
+  AppendCounter(out, "velmora_store_write_batches_total", "Transactions of the writer.", batches_.load());
+  AppendCounter(out, "velmora_store_writes_total", "Writes committed or refused by the store.",
+                writes_.load());
+  AppendCounter(out, "velmora_store_notifications_total",
+                "Change notifications from other writers.", notifications_.load());
+  AppendCounter(out, "velmora_store_caught_up_rows_total", "Rows read back into the rankings.",
+                caughtUpRows_.load());
+  AppendCounter(out, "velmora_store_listen_failures_total", "Failed change reads, retried.",
+                listenFailures_.load());
+  return out;
 }
 
 }  // namespace velmora

@@ -37,7 +37,7 @@ namespace velmora {
 
 class PgConnection;
 
-class PgScoreStore : public ScoreStore {
+class PgScoreStore : public RankedScoreStore {
  public:
   // Connects (conninfo: postgres://...), runs the schema steps and loads the
   // players.
@@ -48,10 +48,6 @@ class PgScoreStore : public ScoreStore {
 
   bool PostScore(const ScorePost& post, std::string& error) override;
   void PostScoreAsync(const ScorePost& post, PostDone done) override;
-  bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) override;
-  bool TopCountry(const std::string& country, int limit, std::vector<RankingRow>& rows,
-                  std::string& error) override;
-  bool TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string& error) override;
   bool MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
                      std::string& error) override;
   bool ChallengeForDay(std::int64_t day, ChallengeGoal& goal, bool& found,
@@ -85,7 +81,6 @@ class PgScoreStore : public ScoreStore {
                      std::string& error);
 
   std::string conninfo_;
-  ScoreRankings rankings_;
   // Held from a writer's COMMIT until its rows are in the rankings, and while
   // the listener reads and installs: a row never replaces a newer one.
   std::mutex installMutex_;

@@ -140,4 +140,20 @@ std::size_t ScoreRankings::Size() const {
   return byIdUser_.size();
 }
 
+bool RankedScoreStore::TopWorld(int limit, std::vector<RankingRow>& rows, std::string&) {
+  rankings_.Top(Ranking::world, std::string(), limit, rows);
+  return true;
+}
+
+bool RankedScoreStore::TopCountry(const std::string& country, int limit,
+                                  std::vector<RankingRow>& rows, std::string&) {
+  rankings_.Top(Ranking::country, country, limit, rows);
+  return true;
+}
+
+bool RankedScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
+  rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
+  return true;
+}
+
 }  // namespace velmora

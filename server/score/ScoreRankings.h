@@ -96,4 +96,17 @@ class ScoreRankings {
   std::int64_t nextId_ = 1;
 };
 
+// A store that answers the rankings from its players in memory: however it
+// keeps the rows on disk, the three reads are the same.
+class RankedScoreStore : public ScoreStore {
+ public:
+  bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) final;
+  bool TopCountry(const std::string& country, int limit, std::vector<RankingRow>& rows,
+                  std::string& error) final;
+  bool TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string& error) final;
+
+ protected:
+  ScoreRankings rankings_;
+};
+
 }  // namespace velmora

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 
+#include "server/common/MetricsText.h"
 #include "server/score/SqliteMigrations.h"
 #include "server/score/SqliteScoreStoreParts.h"
 
@@ -614,50 +614,20 @@ bool SqliteScoreStore::FoldOnce() {
   return true;
 }
 
-bool SqliteScoreStore::TopWorld(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::world, std::string(), limit, rows);
-  return true;
-}
-
-bool SqliteScoreStore::TopCountry(const std::string& country, int limit,
-                                  std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::country, country, limit, rows);
-  return true;
-}
-
-bool SqliteScoreStore::TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string&) {
-  rankings_.Top(Ranking::multiplayer, std::string(), limit, rows);
-  return true;
-}
-
 std::string SqliteScoreStore::MetricsText() const {
-  char buf[1536];
-  std::snprintf(buf, sizeof buf,
-                "# HELP velmora_store_write_batches_total Transactions of the writer.\n"
-                "# TYPE velmora_store_write_batches_total counter\n"
-                "velmora_store_write_batches_total %llu\n"
-                "# HELP velmora_store_writes_total Writes committed or refused by the store.\n"
-                "# TYPE velmora_store_writes_total counter\n"
-                "velmora_store_writes_total %llu\n"
-                "# HELP velmora_store_log_switches_total Times the writer moved to the other post log file.\n"
-                "# TYPE velmora_store_log_switches_total counter\n"
-                "velmora_store_log_switches_total %llu\n"
-                "# HELP velmora_store_folds_total Copies of the post log into the players table.\n"
-                "# TYPE velmora_store_folds_total counter\n"
-                "velmora_store_folds_total %llu\n"
-                "# HELP velmora_store_fold_failures_total Copies that failed and wait for the next try.\n"
-                "# TYPE velmora_store_fold_failures_total counter\n"
-                "velmora_store_fold_failures_total %llu\n"
-                "# HELP velmora_store_unfolded_posts Posts in the log not yet in the players table.\n"
-                "# TYPE velmora_store_unfolded_posts gauge\n"
-                "velmora_store_unfolded_posts %lld\n",
-                static_cast<unsigned long long>(WriteBatches()),
-                static_cast<unsigned long long>(WriteJobs()),
-                static_cast<unsigned long long>(LogSwitches()),
-                static_cast<unsigned long long>(Folds()),
-                static_cast<unsigned long long>(FoldFailures()),
-                static_cast<long long>(UnfoldedPosts()));
-  return buf;
+  std::string out;
+  AppendCounter(out, "velmora_store_write_batches_total", "Transactions of the writer.", WriteBatches());
+  AppendCounter(out, "velmora_store_writes_total", "Writes committed or refused by the store.",
+                WriteJobs());
+  AppendCounter(out, "velmora_store_log_switches_total",
+                "Times the writer moved to the other post log file.", LogSwitches());
+  AppendCounter(out, "velmora_store_folds_total", "Copies of the post log into the players table.",
+                Folds());
+  AppendCounter(out, "velmora_store_fold_failures_total",
+                "Copies that failed and wait for the next try.", FoldFailures());
+  AppendGauge(out, "velmora_store_unfolded_posts", "Posts in the log not yet in the players table.",
+              UnfoldedPosts());
+  return out;
 }
 
 }  // namespace velmora

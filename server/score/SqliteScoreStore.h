@@ -44,7 +44,7 @@ namespace velmora {
 
 class SqliteStatement;
 
-class SqliteScoreStore : public ScoreStore {
+class SqliteScoreStore : public RankedScoreStore {
  public:
   struct Tuning {
     // Frames (pages) of WAL after which the writer moves to the other post
@@ -64,10 +64,6 @@ class SqliteScoreStore : public ScoreStore {
 
   bool PostScore(const ScorePost& post, std::string& error) override;
   void PostScoreAsync(const ScorePost& post, PostDone done) override;
-  bool TopWorld(int limit, std::vector<RankingRow>& rows, std::string& error) override;
-  bool TopCountry(const std::string& country, int limit, std::vector<RankingRow>& rows,
-                  std::string& error) override;
-  bool TopMultiplayer(int limit, std::vector<RankingRow>& rows, std::string& error) override;
   bool MissionForDay(std::int64_t day, MissionGoal& goal, bool& found,
                      std::string& error) override;
   bool ChallengeForDay(std::int64_t day, ChallengeGoal& goal, bool& found,
@@ -134,7 +130,6 @@ class SqliteScoreStore : public ScoreStore {
   std::string path_;
   Tuning tuning_;
   int lockFd_ = -1;  // held while the store is open: one server per file
-  ScoreRankings rankings_;
 
   // The score file, written by the fold thread and goal replacements.
   std::mutex tableMutex_;
