@@ -1,6 +1,7 @@
 #include "engine/core/ContentLoader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -241,9 +242,11 @@ bool ApplyTransformAndFlags(const json& j, const std::string& path, LoadContext&
     const json& l = j["layer"];
     int layer = -1;
     if (l.is_string()) layer = LayerMask::NameToLayer(l.get<std::string>());
-    else if (l.is_number_integer()) layer = l.get<int>();
+    else if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() < LayerMask::kMaxLayers)
+      layer = int(l.get<std::int64_t>());
     if (layer < 0 || layer >= LayerMask::kMaxLayers)
-      return Fail(ctx, Child(path, "layer"), "unknown layer " + l.dump());
+      return Fail(ctx, Child(path, "layer"),
+                  "unknown layer " + (l.is_string() ? ContentQuoted(l.get<std::string>()) : EscapeForMessage(l.dump())));
     g->SetLayer(layer);
   }
   return true;

@@ -472,12 +472,16 @@ TEST_F(EngineTest, NamesFromTheFileAreQuotedEscaped) {
        R"(/objects/0/components/0/other: no object "Z\x7F" in this file)"},
       {R"({"objects": [{"instance": "Miss\ting"}]})", R"(/objects/0/instance: no template "Miss\x09ing")"},
       {R"({"objects": [], "ex\u001btra": 1})", R"(/ex\x1Btra: unknown key "ex\x1Btra")"},
+      {R"({"objects": [{"name": "A", "layer": "Defa\u007flt"}]})", R"(/objects/0/layer: unknown layer "Defa\x7Flt")"},
+      {R"({"objects": [{"name": "A", "layer": ["\u007f"]}]})", R"(/objects/0/layer: unknown layer ["\x7F"])"},
+      // A layer number past the int range is no layer, not whatever it wraps to.
+      {R"({"objects": [{"name": "A", "layer": 4294967296}]})", R"(/objects/0/layer: unknown layer 4294967296)"},
   };
   for (const Case& c : cases) {
     std::string err;
     EXPECT_FALSE(ContentLoader::BuildSceneFromText("scene.json", c.text, err));
     EXPECT_NE(err.find(std::string("scene.json: ") + c.expected), std::string::npos) << "got: " << err;
-    for (unsigned char b : err) EXPECT_GE(b, 0x20) << "a raw control byte in: " << err;
+    for (unsigned char b : err) EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "a raw control byte in: " << err;
   }
 }
 
