@@ -63,9 +63,16 @@ class FuzzFields : public Component {
     t.Method<&FuzzFields::Ping>("Ping");
   }
   void Ping() { ++number; }
+  // Copies one input may make: a tree that copies itself when it starts
+  // would otherwise grow without end, as such a script would in the game.
+  static inline int copiesLeft = 0;
+
   void Start() override {
     // What a component does with what it was given: copy a referenced tree.
-    if (GameObject* g = object.Get(); g && number == 7) Instantiate(g);
+    if (GameObject* g = object.Get(); g && number == 7 && copiesLeft > 0) {
+      --copiesLeft;
+      Instantiate(g);
+    }
   }
 };
 
@@ -106,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(FuzzWorkDir("content") / "part.json", part);
 
   Engine::Init();
+  FuzzFields::copiesLeft = 4;
   SceneManager::ResetForTests();
   std::string error;
   if (!ContentLoader::AddTemplateFromText("template.json", std::string(scene), error) && !IsContentError(error))
