@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libtomlplusplus-dev
-  libsqlite3-dev libsodium-dev libcpp-httplib-dev libcurl4-openssl-dev libpugixml-dev libunistring-dev
+  libsqlite3-dev libsodium-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libpugixml-dev libunistring-dev
   libboost1.81-dev libpq-dev postgresql
   libsdl2-dev libenet-dev libepoxy-dev libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "server/common/PgConnection.h"
 #include "server/common/RequestLog.h"
 #include "server/http/HttpServer.h"
 
@@ -18,8 +19,10 @@ long long UnixMillis() {
       .count();
 }
 
-// "sqlite:DIR/scores.db" gives "sqlite:DIR/accounts.db".
+// "sqlite:DIR/scores.db" gives "sqlite:DIR/accounts.db"; a PostgreSQL
+// database holds the accounts beside the scores.
 std::string AccountsBeside(const std::string& scoreDb) {
+  if (IsPostgresUri(scoreDb)) return scoreDb;
   const std::string prefix = "sqlite:";
   if (scoreDb.compare(0, prefix.size(), prefix) != 0) return "sqlite:accounts.db";
   std::filesystem::path parent = std::filesystem::path(scoreDb.substr(prefix.size())).parent_path();
@@ -130,6 +133,8 @@ bool Backend::Start(const BackendConfig& config, std::string& error) {
     RoomServiceConfig rooms = config.roomService;
     rooms.listen = config.roomsListen.empty() ? host + ":" + std::to_string(impl->http.Port()) : config.roomsListen;
     if (!RoomService::ParseListen(rooms.listen, impl->roomsHost, port, error)) return false;
+    // Nodes on one database find each other's rooms through it.
+    if (rooms.directory.empty() && IsPostgresUri(config.db)) rooms.directory = config.db;
     if (!impl->rooms.Start(rooms, error)) {
       impl->http.Stop();
       return false;

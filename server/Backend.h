@@ -25,7 +25,8 @@ namespace velmora {
 struct BackendConfig {
   // HOST:PORT, or [v6-address]:PORT; port 0 picks a free one (see Port()).
   std::string listen = "127.0.0.1:0";
-  // sqlite:PATH; the file and its directory are made when missing.
+  // sqlite:PATH (the file and its directory are made when missing) or
+  // postgres://...
   std::string db = "sqlite:velmora-scores.db";
   // Worker threads that run the handlers, and event-loop threads for the
   // sockets (0 picks from the cores); see server/http/HttpServer.h.
@@ -49,10 +50,12 @@ struct BackendConfig {
   // JSON line each; to stderr when no sink is set.
   std::function<void(std::string_view line)> noticeSink;
   ScoreServiceConfig score;
-  // accounts.db is empty: accounts.db beside the score store.
+  // accounts.db is empty: accounts.db beside a SQLite score store, or the
+  // score store's own PostgreSQL database.
   AccountsServiceConfig accounts;
   // The room service: on UDP at the HTTP address's host and port unless
-  // roomsListen names another HOST:PORT; not run when rooms is false.
+  // roomsListen names another HOST:PORT; not run when rooms is false. With a
+  // PostgreSQL db the room directory of roomService is that database.
   bool rooms = true;
   std::string roomsListen;
   RoomServiceConfig roomService;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "server/common/PgConnection.h"
 #include "server/score/GoalTables.h"
 #include "server/Backend.h"
 
@@ -27,7 +28,16 @@ int main(int argc, char** argv) {
   CLI::App app{"Velmora score, accounts and room services"};
   app.add_option("--listen", config.listen, "HOST:PORT to serve on (port 0 picks one)")
       ->capture_default_str();
-  app.add_option("--db", config.db, "store, as sqlite:PATH")->capture_default_str();
+  app.add_option("--db", config.db, "store, as sqlite:PATH or postgres://...")->capture_default_str();
+  velmora::PgTimeouts pgTimeouts;
+  app.add_option("--db-connect-timeout", pgTimeouts.connectSeconds,
+                 "PostgreSQL: seconds to reach the database (0: no limit)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 3600));
+  app.add_option("--db-statement-timeout", pgTimeouts.statementMillis,
+                 "PostgreSQL: milliseconds any one statement may take (0: no limit)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 3600000));
   app.add_option("--threads", config.threads, "worker threads for the requests that read the store")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));
@@ -78,11 +88,19 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 120.0));
   app.add_option("--rooms-version", config.roomService.gameVersions, "game versions the room service serves")
       ->capture_default_str();
+  app.add_option("--rooms-public", config.roomService.publicAddress,
+                 "HOST:PORT where players reach this node's room service, for the other nodes to send them "
+                 "(with a PostgreSQL --db; default: the room service's address)");
+  app.add_option("--rooms-node-expiry", config.roomService.directoryExpirySeconds,
+                 "seconds after which a silent node's rooms are no longer listed")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 600.0));
 
   velmora::AccountsServiceConfig& accounts = config.accounts;
   std::vector<std::string> titles;
   app.add_option("--accounts-db", accounts.db,
-                 "account store, as sqlite:PATH (default: accounts.db beside the score store)");
+                 "account store, as sqlite:PATH or postgres://... (default: accounts.db beside a "
+                 "SQLite score store, else the score store's database)");
   app.add_option("--title", titles, "a title id the accounts service serves (repeatable)")
       ->default_str("velmora");
   int ticketHours = 24;
@@ -105,6 +123,9 @@ int main(int argc, char** argv) {
       ->envname("VELMORA_SMTP_URL");
   app.add_option("--smtp-user", accounts.smtpUser, "user name at the relay")
       ->envname("VELMORA_SMTP_USER");
+  app.add_option("--smtp-ca-file", accounts.smtpCaFile,
+                 "PEM certificates to trust for the relay (default: the system's)")
+      ->envname("VELMORA_SMTP_CA_FILE");
   // The relay's password comes only from the environment, never from a flag
   // that every user of the machine can read in the process list.
   if (const char* pw = std::getenv("VELMORA_SMTP_PASSWORD")) accounts.smtpPassword = pw;
@@ -124,6 +145,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(0, 1);
 
   CLI11_PARSE(app, argc, argv);
+  velmora::PgConnection::SetTimeouts(pgTimeouts);
 
   if (*printGoals) {
     std::fputs(velmora::GoalTables::DefaultJson().c_str(), stdout);

@@ -9,9 +9,14 @@
 //    live-view-sized picture at 10 per second, the service in a process of
 //    its own so its CPU time and memory are its own: CPU per race,
 //    bandwidth, relay latency percentiles and the service's memory.
+// 3. Two nodes on one PostgreSQL: how long a room made on one node takes to
+//    be listed on the other, and joins per second of players on one node
+//    into rooms of the other (each sent there by a redirect), each against
+//    the same on one node. --db names the database; without it a throwaway
+//    cluster is made in /tmp as the tests make theirs.
 //
 //   bench_rooms                       # 1,000 races for 60 s
-//   bench_rooms --races 100 --seconds 5
+//   bench_rooms --races 100 --seconds 5 --pairs 200
 #include <enet/enet.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +38,7 @@
 #include "engine/platform/RoomClient.h"
 #include "server/rooms/RoomProtocol.h"
 #include "server/rooms/RoomService.h"
+#include "tests/server/PgCluster.h"
 
 using namespace velmora;
 using Clock = std::chrono::steady_clock;
@@ -486,6 +492,163 @@ void ManyRaces(int races, double seconds, int frameBytes) {
   }
 }
 
+
+// ---------------------------------------------------------------- two nodes
+
+// Services clients until `done`, for at most `seconds`.
+template <class Done>
+bool Spin(std::vector<std::unique_ptr<RoomClient>>& clients, Done done, double seconds = 30) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!done() && Clock::now() < end) {
+    for (auto& c : clients) c->Service();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return done();
+}
+
+std::string AddressOf(const RoomService& node) { return "127.0.0.1:" + std::to_string(node.Port()); }
+
+std::vector<std::unique_ptr<RoomClient>> Connected(const RoomService& node, int count, const std::string& prefix) {
+  std::vector<std::unique_ptr<RoomClient>> out;
+  for (int i = 0; i < count; ++i) {
+    out.push_back(std::make_unique<RoomClient>());
+    out.back()->SetPlayerName(prefix + std::to_string(i));
+    out.back()->Connect(AddressOf(node), "v1.0");
+  }
+  Spin(out, [&] { return std::all_of(out.begin(), out.end(), [](auto& c) { return c->InLobby(); }); });
+  return out;
+}
+
+// Milliseconds from a room's creation on `host` until a player in the lobby
+// of `seen` has it in his list.
+std::vector<double> SeenTimes(const RoomService& host, const RoomService& seen, int samples, const std::string& tag) {
+  std::vector<std::unique_ptr<RoomClient>> clients = Connected(host, 1, tag + "Host");
+  std::vector<std::unique_ptr<RoomClient>> watcher = Connected(seen, 1, tag + "Watch");
+  clients.push_back(std::move(watcher[0]));
+  RoomClient& maker = *clients[0];
+  RoomClient& watch = *clients[1];
+  std::vector<double> out;
+  for (int i = 0; i < samples; ++i) {
+    std::string name = tag + " " + std::to_string(i);
+    auto t0 = Clock::now();
+    maker.CreateRoom(name, 2, true);
+    bool listed = Spin(clients, [&] {
+      return std::any_of(watch.RoomList().begin(), watch.RoomList().end(),
+                         [&](const RoomInfo& r) { return r.name == name; });
+    }, 5);
+    if (listed) out.push_back(Micros(Clock::now() - t0) / 1000.0);
+    maker.LeaveRoom();
+    Spin(clients, [&] { return !maker.InRoom(); }, 5);
+  }
+  return out;
+}
+
+struct JoinFigures {
+  double createsPerSecond = 0;
+  double joinsPerSecond = 0;
+  std::vector<double> joinMillis;
+  int joined = 0;
+};
+
+// `pairs` players make named rooms on `host`; as many on `join` then join
+// them all at once, by name.
+JoinFigures Joins(const RoomService& host, const RoomService& join, int pairs, const std::string& tag) {
+  JoinFigures f;
+  std::vector<std::unique_ptr<RoomClient>> makers = Connected(host, pairs, tag + "M");
+  std::vector<std::unique_ptr<RoomClient>> joiners = Connected(join, pairs, tag + "J");
+  auto t0 = Clock::now();
+  for (int i = 0; i < pairs; ++i) makers[size_t(i)]->CreateRoom(tag + std::to_string(i), 2, true);
+  Spin(makers, [&] { return std::all_of(makers.begin(), makers.end(), [](auto& c) { return c->InRoom(); }); });
+  f.createsPerSecond = pairs / std::chrono::duration<double>(Clock::now() - t0).count();
+  std::vector<std::unique_ptr<RoomClient>> all;
+  for (auto& c : makers) all.push_back(std::move(c));
+  for (auto& c : joiners) all.push_back(std::move(c));
+  std::vector<Clock::time_point> done(static_cast<size_t>(pairs));
+  for (int i = 0; i < pairs; ++i) {
+    RoomClient& c = *all[size_t(pairs + i)];
+    c.callbacks.joinedRoom = [&done, i] { done[size_t(i)] = Clock::now(); };
+  }
+  // The clients are split over threads, as over many phones: one thread
+  // servicing a thousand clients would measure itself.
+  int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8);
+  std::vector<std::vector<std::unique_ptr<RoomClient>>> slices(static_cast<size_t>(threads));
+  std::vector<std::vector<int>> joinersOf(static_cast<size_t>(threads));
+  for (int i = 0; i < pairs; ++i) {
+    auto& slice = slices[size_t(i % threads)];
+    slice.push_back(std::move(all[size_t(i)]));
+    slice.push_back(std::move(all[size_t(pairs + i)]));
+    joinersOf[size_t(i % threads)].push_back(i);
+  }
+  t0 = Clock::now();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      auto& slice = slices[size_t(t)];
+      for (size_t k = 0; k < joinersOf[size_t(t)].size(); ++k)
+        slice[2 * k + 1]->JoinRoom(tag + std::to_string(joinersOf[size_t(t)][k]));
+      Spin(slice, [&] {
+        for (size_t k = 1; k < slice.size(); k += 2)
+          if (!slice[k]->InRoom()) return false;
+        return true;
+      });
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  Clock::time_point last = t0;
+  for (int i = 0; i < pairs; ++i) {
+    if (done[size_t(i)] == Clock::time_point{}) continue;
+    ++f.joined;
+    f.joinMillis.push_back(Micros(done[size_t(i)] - t0) / 1000.0);
+    last = std::max(last, done[size_t(i)]);
+  }
+  double seconds = std::chrono::duration<double>(last - t0).count();
+  f.joinsPerSecond = seconds > 0 ? f.joined / seconds : 0;
+  for (auto& slice : slices)
+    for (auto& c : slice) c->Disconnect();
+  return f;
+}
+
+void TwoNodes(std::string db, int pairs) {
+  std::string cluster;
+  std::string error;
+  if (db.empty()) {
+    cluster = "/tmp/velmora-bench-rooms-pg-" + std::to_string(getpid());
+    if (!test::PgCluster::Start(cluster, error)) {
+      std::fprintf(stderr, "bench_rooms: no PostgreSQL for the two-node run (%s)\n", error.c_str());
+      return;
+    }
+    db = test::PgCluster::ConnInfo(cluster, "postgres");
+  }
+  {
+    RoomServiceConfig config = BenchConfig();
+    config.directory = db;
+    // The list is pushed to the lobby at most this often; at the default
+    // (1 s) the push interval, not the directory, would be measured.
+    config.listPushMillis = 5;
+    RoomService a, b;
+    if (!a.Start(config, error) || !b.Start(config, error)) {
+      std::fprintf(stderr, "bench_rooms: %s\n", error.c_str());
+    } else {
+      std::vector<double> remote = SeenTimes(b, a, 50, "Seen");
+      std::vector<double> local = SeenTimes(a, a, 50, "Here");
+      Metric("rooms_two_node_room_seen_p50", Percentile(remote, 0.5), "ms");
+      Metric("rooms_two_node_room_seen_p99", Percentile(remote, 0.99), "ms");
+      Metric("rooms_one_node_room_seen_p50", Percentile(local, 0.5), "ms");
+      JoinFigures across = Joins(b, a, pairs, "X");
+      JoinFigures here = Joins(a, a, pairs, "L");
+      Metric("rooms_two_node_pairs", across.joined, "joins");
+      Metric("rooms_two_node_creates_per_second", across.createsPerSecond, "1/s");
+      Metric("rooms_two_node_joins_per_second", across.joinsPerSecond, "1/s");
+      Metric("rooms_two_node_join_p50", Percentile(across.joinMillis, 0.5), "ms");
+      Metric("rooms_two_node_join_p99", Percentile(across.joinMillis, 0.99), "ms");
+      Metric("rooms_one_node_creates_per_second", here.createsPerSecond, "1/s");
+      Metric("rooms_one_node_joins_per_second", here.joinsPerSecond, "1/s");
+      Metric("rooms_one_node_join_p50", Percentile(here.joinMillis, 0.5), "ms");
+      Metric("rooms_two_node_redirects", double(a.Stats().redirected), "redirects");
+    }
+  }
+  if (!cluster.empty()) test::PgCluster::Stop(cluster);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -493,14 +656,19 @@ int main(int argc, char** argv) {
   double seconds = 60;
   int rounds = 2000;
   int frameBytes = 2600;
+  int pairs = 500;
+  std::string db;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--races") races = std::atoi(argv[i + 1]);
     else if (flag == "--seconds") seconds = std::atof(argv[i + 1]);
     else if (flag == "--rounds") rounds = std::atoi(argv[i + 1]);
     else if (flag == "--frame-bytes") frameBytes = std::max(16, std::atoi(argv[i + 1]));
+    else if (flag == "--pairs") pairs = std::atoi(argv[i + 1]);
+    else if (flag == "--db") db = argv[i + 1];
     else {
-      std::fprintf(stderr, "usage: bench_rooms [--races N] [--seconds S] [--rounds N] [--frame-bytes B]\n");
+      std::fprintf(stderr, "usage: bench_rooms [--races N] [--seconds S] [--rounds N] [--frame-bytes B] [--pairs N]"
+                   " [--db postgres://...]\n");
       return 2;
     }
   }
@@ -524,6 +692,9 @@ int main(int argc, char** argv) {
   Metric("raw_enet_relay_round_trip_p99", Percentile(viaRelay, 0.99), "us");
   Metric("raw_enet_echo_round_trip_p50", Percentile(echo, 0.5), "us");
   Metric("rpc_round_trip_vs_raw_relay", r50 > 0 ? s50 / r50 : 0, "ratio");
+
+  // Two nodes on one database (every thread of theirs ends with them).
+  if (pairs > 0) TwoNodes(db, pairs);
 
   // Then the races, the service in a child process (every thread of the
   // round trips has ended by now, so the fork copies none).

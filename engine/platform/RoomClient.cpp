@@ -27,6 +27,9 @@ constexpr enet_uint32 kGoodbye = 1;
 constexpr enet_uint32 kTimeoutMillis = 4000;
 // Between two attempts to take a dropped session back.
 constexpr auto kRetryEvery = std::chrono::milliseconds(250);
+// Nodes one join may be sent on to: the directory is a moment behind the
+// rooms, so a second hop can happen; more means the nodes disagree.
+constexpr int kMaxHops = 3;
 
 bool InitEnet() {
   static std::once_flag once;
@@ -51,7 +54,9 @@ bool ParseAddress(const std::string& text, ENetAddress& out) {
 }  // namespace
 
 struct RoomClient::Impl {
-  enum class State { idle, connecting, welcomed, resuming };
+  // moving: on the way to the node that holds the room asked for (or back
+  // from one that did not answer), connected as far as the game knows.
+  enum class State { idle, connecting, welcomed, resuming, moving };
 
   RoomClient& owner;
   std::string serviceAddress;
@@ -86,6 +91,19 @@ struct RoomClient::Impl {
   std::map<std::uint32_t, std::string> pendingStream;
   std::map<std::uint32_t, Clock::time_point> lastStreamSent;
   int sendRate = 10;
+  // A join sent on to another node: the room, whether a random join asked
+  // for it, the node left (to go back to if the other does not answer), and
+  // what the game sent meanwhile (sent once there).
+  struct Move {
+    std::string room;
+    bool random = false;
+    bool back = false;  // going back home; `failure` is told once there
+    std::string failure;
+    ENetAddress home{};
+  } move;
+  int hops = 0;
+  bool joinIsRandom = false;  // the join under way stands for a random join
+  std::deque<std::string> heldForMove;
   // Local outcomes, reported at the next Service().
   std::deque<std::string> localNotices;
   std::string pendingLost;
@@ -126,6 +144,10 @@ struct RoomClient::Impl {
     inLobby = false;
     roomList.clear();
     ForgetRoom();
+    move = {};
+    hops = 0;
+    joinIsRandom = false;
+    heldForMove.clear();
     ++epoch;
   }
 
@@ -155,8 +177,53 @@ struct RoomClient::Impl {
       localNotices.push_back("the message is larger than " + std::to_string(kMaxPacketBytes) + " bytes");
       return;
     }
+    if (state == State::moving) {
+      if (reliable) heldForMove.push_back(std::move(packet));
+      return;
+    }
     if (reliable && (state == State::welcomed || state == State::resuming)) sent.Keep(packet);
     if (state == State::welcomed) SendNow(packet, reliable);
+  }
+
+  void FailJoin(bool random, const std::string& reason) {
+    hops = 0;
+    joinIsRandom = false;
+    if (random) {
+      if (cb().randomJoinFailed) cb().randomJoinFailed(reason);
+    } else if (cb().joinFailed) {
+      cb().joinFailed(reason);
+    }
+  }
+
+  // Leaves this node (a goodbye: the place here is not kept) for `to`.
+  void MoveTo(const ENetAddress& to) {
+    if (peer) {
+      if (peerUp) {
+        enet_peer_disconnect_now(peer, kGoodbye);
+      } else {
+        enet_peer_reset(peer);
+      }
+    }
+    peer = nullptr;
+    peerUp = false;
+    token.clear();
+    sent.Clear();
+    received = 0;
+    inLobby = false;
+    address = to;
+    state = State::moving;
+    ++epoch;
+    if (!Dial()) MoveFailed("the room service cannot be reached");
+  }
+
+  // The node of the room did not take us: back to the one we came from,
+  // which tells the game the join failed. If that one is gone too, the
+  // connection is lost.
+  void MoveFailed(const std::string& reason) {
+    if (move.back) return Lost(reason);
+    move.back = true;
+    move.failure = "the room " + move.room + " cannot be reached";
+    MoveTo(move.home);
   }
 
   void Lost(const std::string& reason) {
@@ -168,6 +235,7 @@ struct RoomClient::Impl {
   void Dropped() {
     peer = nullptr;
     peerUp = false;
+    if (state == State::moving) return MoveFailed("the room service cannot be reached");
     Clock::time_point now = Clock::now();
     if (state == State::welcomed && resumeAllowed && graceMillis > 0 && !token.empty()) {
       state = State::resuming;
@@ -192,6 +260,27 @@ struct RoomClient::Impl {
   void Handle(Welcome& m) {
     token = m.token;
     graceMillis = m.graceMillis;
+    if (state == State::moving) {
+      // A fresh session on the other node; the game saw no change of lobby.
+      state = State::welcomed;
+      sent.Clear();
+      received = 0;
+      inLobby = true;
+      if (move.back) {
+        FailJoin(move.random, move.failure);
+      } else {
+        joinIsRandom = move.random;
+        Send(room::JoinRoom{move.room});
+      }
+      move = {};
+      std::deque<std::string> held;
+      held.swap(heldForMove);
+      for (std::string& p : held) {
+        sent.Keep(p);
+        SendNow(p, true);
+      }
+      return;
+    }
     bool resumed = m.resumed && state == State::resuming;
     state = State::welcomed;
     if (resumed) {
@@ -206,7 +295,13 @@ struct RoomClient::Impl {
     if (cb().connected) cb().connected();
     if (cb().joinedLobby) cb().joinedLobby();
   }
-  void Handle(Refused& m) { Lost(m.reason); }
+  void Handle(Refused& m) {
+    if (state != State::moving) return Lost(m.reason);
+    if (peer) enet_peer_reset(peer);
+    peer = nullptr;
+    peerUp = false;
+    MoveFailed(m.reason);
+  }
   void Handle(Notice& m) {
     if (cb().notice) cb().notice(m.reason);
   }
@@ -216,6 +311,8 @@ struct RoomClient::Impl {
     if (cb().roomListUpdated) cb().roomListUpdated();
   }
   void Handle(Joined& m) {
+    hops = 0;
+    joinIsRandom = false;
     ForgetRoom();
     inRoom = true;
     inLobby = false;
@@ -236,11 +333,18 @@ struct RoomClient::Impl {
   void Handle(CreateFailed& m) {
     if (cb().createFailed) cb().createFailed(m.reason);
   }
-  void Handle(JoinFailed& m) {
-    if (cb().joinFailed) cb().joinFailed(m.reason);
-  }
-  void Handle(RandomJoinFailed& m) {
-    if (cb().randomJoinFailed) cb().randomJoinFailed(m.reason);
+  void Handle(JoinFailed& m) { FailJoin(joinIsRandom, m.reason); }
+  void Handle(RandomJoinFailed& m) { FailJoin(true, m.reason); }
+  void Handle(room::Redirect& m) {
+    if (state != State::welcomed || inRoom) return;
+    ENetAddress to{};
+    if (++hops > kMaxHops || !ParseAddress(m.address, to))
+      return FailJoin(m.random, "the room " + m.room + " cannot be reached");
+    move = {};
+    move.room = m.room;
+    move.random = m.random;
+    move.home = address;
+    MoveTo(to);
   }
   void Handle(Left&) {
     if (!inRoom) return;
@@ -327,7 +431,7 @@ struct RoomClient::Impl {
       switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:
           peerUp = true;
-          if (state == State::connecting) {
+          if (state == State::connecting || state == State::moving) {
             SendNow(Encode(Hello{kProtocolVersion, gameVersion, playerName}), true);
           } else if (state == State::resuming) {
             SendNow(Encode(Resume{kProtocolVersion, token, received}), true);
@@ -398,7 +502,8 @@ void RoomClient::Disconnect() {
 }
 
 bool RoomClient::IsConnected() const {
-  return impl_->state == Impl::State::welcomed || impl_->state == Impl::State::resuming;
+  return impl_->state == Impl::State::welcomed || impl_->state == Impl::State::resuming ||
+         impl_->state == Impl::State::moving;
 }
 
 bool RoomClient::InLobby() const { return IsConnected() && impl_->inLobby && !impl_->inRoom; }
@@ -411,11 +516,15 @@ void RoomClient::CreateRoom(const std::string& name, int maxPlayers, bool isOpen
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
-  if (IsConnected()) impl_->Send(room::JoinRoom{name});
+  if (!IsConnected()) return;
+  impl_->hops = 0;
+  impl_->Send(room::JoinRoom{name});
 }
 
 void RoomClient::JoinRandomRoom() {
-  if (IsConnected()) impl_->Send(room::JoinRandom{});
+  if (!IsConnected()) return;
+  impl_->hops = 0;
+  impl_->Send(room::JoinRandom{});
 }
 
 void RoomClient::LeaveRoom() {

@@ -9,7 +9,10 @@
 // loop calls once per frame on the main thread, in the order the service
 // delivered them — so game code needs no locks. A dropped connection is
 // taken back within the service's grace without any callback; only when
-// that fails does connectionLost come.
+// that fails does connectionLost come. A join of a room that another node of
+// the deployment holds is followed there without a callback: the client says
+// goodbye to this node, connects to that one and joins, and the game sees
+// joinedRoom or the join's failure, as on one node.
 //
 //   RoomClient& rooms = RoomClient::Instance();
 //   rooms.callbacks.joinedRoom = [] { ... };

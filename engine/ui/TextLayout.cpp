@@ -24,6 +24,7 @@ void TextLayout::Build(std::string_view plain, const std::vector<RichSpan>& span
   width = height = 0;
 
   // 1. Cut the text into words, spaces and breaks, never across a span.
+  uint32_t lastChar = 0;  // the last character of the piece before
   for (uint32_t si = 0; si < spans.size(); ++si) {
     const RichSpan& sp = spans[si];
     TextStyle st = StyleOf(sp, s);
@@ -32,6 +33,7 @@ void TextLayout::Build(std::string_view plain, const std::vector<RichSpan>& span
       size_t start = i;
       uint32_t c = utf8::Next(plain, i);
       Piece::Kind kind = c == '\n' ? Piece::Break : (c == ' ' || c == 0x3000 || c == '\t') ? Piece::Space : Piece::Word;
+      uint32_t last = c;
       if (kind == Piece::Word && !utf8::IsWide(c)) {
         // Extend over the rest of the word in this span.
         while (i < sp.end) {
@@ -39,16 +41,21 @@ void TextLayout::Build(std::string_view plain, const std::vector<RichSpan>& span
           uint32_t d = utf8::Next(plain, j);
           if (d == '\n' || d == ' ' || d == 0x3000 || d == '\t' || utf8::IsWide(d)) break;
           i = j;
+          last = d;
         }
       }
       // A word continues the one before it across a change of style; a
-      // wide character stands alone, so a break may follow it.
+      // wide character stands alone, so a break may follow it, except that
+      // closing punctuation never starts a line and opening punctuation
+      // never ends one.
       bool joined = false;
-      if (kind == Piece::Word && !utf8::IsWide(c) && !pieces_.empty() && pieces_.back().kind == Piece::Word &&
+      if (kind == Piece::Word && !pieces_.empty() && pieces_.back().kind == Piece::Word &&
           pieces_.back().end == start) {
         size_t k = pieces_.back().begin;
-        joined = !utf8::IsWide(utf8::Next(plain, k));
+        joined = (!utf8::IsWide(c) && !utf8::IsWide(utf8::Next(plain, k))) || utf8::NoBreakBefore(c) ||
+                 utf8::NoBreakAfter(lastChar);
       }
+      lastChar = kind == Piece::Word ? last : 0;
       float w = kind == Piece::Break ? 0 : m.Width(st, plain.substr(start, i - start));
       pieces_.push_back({uint32_t(start), uint32_t(i), si, w, kind, joined});
     }

@@ -70,4 +70,26 @@ bool IsWide(uint32_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+bool NoBreakBefore(uint32_t c) {
+  switch (c) {
+    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1A: case 0xFF1B:
+    case 0xFF09: case 0x300D: case 0x300F: case 0x3011: case 0x300B: case 0x3009: case 0x3015: case 0xFF5D:
+    case 0x3017: case 0x3019: case 0x30FB: case 0x30FC: case 0x2026: case 0x2025: case 0x3005: case 0x309D:
+    case 0x309E: case 0x30FD: case 0x30FE: case 0xFF61: case 0xFF63: case 0xFF64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool NoBreakAfter(uint32_t c) {
+  switch (c) {
+    case 0xFF08: case 0x300C: case 0x300E: case 0x3010: case 0x300A: case 0x3008: case 0x3014: case 0xFF5B:
+    case 0x3016: case 0x3018: case 0xFF62:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace velmora::utf8

@@ -19,5 +19,9 @@ size_t OffsetOf(std::string_view s, size_t codePointIndex);
 // Characters that take a whole em and may break anywhere (CJK and kana,
 // Hangul, full-width forms).
 bool IsWide(uint32_t c);
+// East Asian closing punctuation (，。、」） and the like), which a line
+// never starts with, and opening punctuation (「（), which it never ends with.
+bool NoBreakBefore(uint32_t c);
+bool NoBreakAfter(uint32_t c);
 
 }  // namespace velmora::utf8

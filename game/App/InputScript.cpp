@@ -22,6 +22,38 @@ bool ParseKey(const std::string& name, KeyCode& out) {
   return false;
 }
 
+// Cuts a "#" comment off the line, but not a "#" inside a quoted text.
+void StripComment(std::string& line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (quoted && line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '"') {
+      quoted = !quoted;
+    } else if (line[i] == '#' && !quoted) {
+      line.resize(i);
+      return;
+    }
+  }
+}
+
+// A quoted text at the stream's position, with \" and \\ inside; false when
+// there is none or it does not end.
+bool ReadQuoted(std::istringstream& in, std::string& out) {
+  in >> std::ws;
+  if (in.get() != '"') return false;
+  out.clear();
+  for (int c; (c = in.get()) != EOF;) {
+    if (c == '"') return true;
+    if (c == '\\') {
+      c = in.get();
+      if (c != '"' && c != '\\') return false;
+    }
+    out += static_cast<char>(c);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
@@ -33,7 +65,7 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
   double lastTime = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    StripComment(line);
     std::istringstream ls(line);
     std::string timeText, verb;
     if (!(ls >> timeText)) continue;  // blank line
@@ -66,6 +98,11 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     } else if (verb == "click") {
       if (!(ls >> c.path)) return fail("\"click\" needs the path of a UI object");
       c.kind = ScriptCommand::Kind::Click;
+    } else if (verb == "text") {
+      if (!ReadQuoted(ls, c.text)) {
+        return fail("\"text\" needs a text in double quotes (\\\" for a quote, \\\\ for a backslash)");
+      }
+      c.kind = ScriptCommand::Kind::Text;
     } else {
       return fail("unknown command \"" + verb + "\"");
     }

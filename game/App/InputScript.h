@@ -7,6 +7,10 @@
 //   1.00 key escape        a key pressed and released (escape, left, right,
 //                          up, down, space)
 //   2.00 click Canvas/Menu/ButtonPlay   a click on the UI object at that path
+//   2.10 text "ana@example.org"         typed into the focused input field
+//                          (a click on the field focuses it); \" and \\ stand
+//                          for a quote and a backslash, and a # inside the
+//                          quotes is text
 //
 // Times are seconds of real (unscaled) run time; positions are in the
 // 480 x 800 reference units with the origin at the bottom left, scaled to
@@ -18,16 +22,18 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
+#include "engine/ui/UIInput.h"
 
 namespace velmora {
 
 struct ScriptCommand {
-  enum class Kind { Down, Move, Up, Key, Click };
+  enum class Kind { Down, Move, Up, Key, Click, Text };
   double time = 0;
   Kind kind = Kind::Down;
   Vector2 position{};
   KeyCode key = KeyCode::None;
   std::string path;
+  std::string text;  // UTF-8, for Text
   int line = 0;
 };
 
@@ -64,6 +70,7 @@ void InputScript::FeedDue(double now, Vector2 ref, Vector2 screen, ClickHandler&
         Input::KeyUp(c.key);
         break;
       case ScriptCommand::Kind::Click: click(c.path); break;
+      case ScriptCommand::Kind::Text: UIInput::TextInput(c.text); break;
     }
   }
 }

@@ -32,6 +32,16 @@ struct LeaderboardRow {
 
 using StatisticUpdate = std::pair<std::string, std::int64_t>;
 
+// Where the rows around a player start: the player in the middle of
+// maxCount rows, the window moved inside the board at its ends. `place` is
+// the player's position from 0 (the board's size for a player without a
+// value), `count` the board's size.
+inline int AroundWindowStart(std::int64_t place, std::int64_t count, int maxCount) {
+  std::int64_t start = place - maxCount / 2;
+  if (start > count - maxCount) start = count - maxCount;
+  return static_cast<int>(start < 0 ? 0 : start);
+}
+
 enum class StoreResult {
   ok,
   notFound,  // no such account, ticket or token (or it has expired)
@@ -69,6 +79,8 @@ class AccountStore {
   // A new recovery token replaces the account's earlier ones.
   virtual StoreResult AddRecoveryToken(const std::string& tokenHash, std::int64_t accountId,
                                        std::int64_t expiresAt, std::string& error) = 0;
+  // Takes back a token whose mail could not be sent.
+  virtual StoreResult DropRecoveryToken(const std::string& tokenHash, std::string& error) = 0;
   // Spends an unexpired token and sets the account's password, together:
   // a token sets a password once.
   virtual StoreResult ResetPassword(const std::string& tokenHash, std::int64_t now,

@@ -16,7 +16,10 @@
 #include "server/accounts/AccountsMetrics.h"
 #include "server/accounts/RecoveryMail.h"
 #include "server/accounts/ResetPage.h"
+#include "server/accounts/PgAccountStore.h"
 #include "server/accounts/SqliteAccountStore.h"
+#include "server/common/PgConnection.h"
+#include "server/common/PgRateShare.h"
 #include "server/common/RateLimiter.h"
 #include "server/common/SqliteStatement.h"
 
@@ -88,6 +91,9 @@ struct AccountsService::Impl {
   std::unique_ptr<RecoveryMail> mail;
   std::unique_ptr<RateLimiter> addressLimit;
   std::unique_ptr<RateLimiter> accountLimit;
+  // With PostgreSQL, the log-in limits hold across every node on the
+  // database. Declared after the limiters, so it stops before they go.
+  std::unique_ptr<PgRateShare> rateShare;
   std::unique_ptr<std::counting_semaphore<64>> hashSlots;
   AccountsMetrics metrics;
   std::mutex baseMutex;
@@ -349,6 +355,11 @@ struct AccountsService::Impl {
     std::string title, email, key, why;
     if (!ReadEmailCall(req, body, title, email, key, nullptr, error)) return false;
     if (!Admit(req, title + ":mail:" + key, error)) return false;
+    if (!mail->CanSend()) {
+      error = AccountError::Make(AccountErrorCode::mailFailed,
+                                 "this server has no way to send mail set up");
+      return false;
+    }
     AccountRecord account;
     StoreResult found = store->FindByEmail(title, key, account, why);
     if (found == StoreResult::notFound) {
@@ -361,9 +372,10 @@ struct AccountsService::Impl {
       return false;
     }
     std::string token = AccountSecrets::NewToken();
+    const std::string tokenHash = AccountSecrets::TokenHash(token);
     const std::int64_t minutes = config.recoverySeconds / 60;
-    if (store->AddRecoveryToken(AccountSecrets::TokenHash(token), account.id,
-                                Now() + config.recoverySeconds, why) != StoreResult::ok) {
+    if (store->AddRecoveryToken(tokenHash, account.id, Now() + config.recoverySeconds, why) !=
+        StoreResult::ok) {
       error = AccountError::Store(why);
       return false;
     }
@@ -379,6 +391,10 @@ struct AccountsService::Impl {
     bool sent = mail->Send(m, why);
     metrics.Mail(mail->UsesOutbox(), sent);
     if (!sent) {
+      // The player is told the mail did not go; a code that a relay may
+      // still hold, having refused the mail after reading it, must not work.
+      std::string ignored;
+      store->DropRecoveryToken(tokenHash, ignored);
       error = AccountError::Make(AccountErrorCode::mailFailed, why);
       return false;
     }
@@ -634,27 +650,44 @@ bool AccountsService::Open(const AccountsServiceConfig& config,
   }
   auto impl = std::make_unique<Impl>();
   impl->config = config;
+  const bool postgres = IsPostgresUri(config.db);
   std::string path;
-  if (!SqliteFilePath(config.db, "account store must be sqlite:PATH", path, error)) return false;
-  impl->store = SqliteAccountStore::Open(path, error);
+  if (postgres) {
+    impl->store = PgAccountStore::Open(config.db, error);
+  } else if (SqliteFilePath(config.db, "account store must be sqlite:PATH or postgres://...",
+                            path, error)) {
+    impl->store = SqliteAccountStore::Open(path, error);
+  }
   if (!impl->store) return false;
   MailConfig mail;
   mail.smtpUrl = config.smtpUrl;
   mail.smtpUser = config.smtpUser;
   mail.smtpPassword = config.smtpPassword;
+  mail.smtpCaFile = config.smtpCaFile;
   mail.from = config.mailFrom;
-  mail.outboxDir = config.outboxDir.empty()
-                       ? (std::filesystem::path(path).parent_path() / "outbox").string()
-                       : config.outboxDir;
+  mail.outboxDir = config.outboxDir;
+  if (mail.outboxDir.empty() && !postgres) {
+    mail.outboxDir = (std::filesystem::path(path).parent_path() / "outbox").string();
+  }
+  // A database has no directory to put the outbox beside, and a guess (the
+  // working directory) would scatter mail over the nodes unseen: without a
+  // relay or an outbox, recovery mail is refused (and the start says so).
   impl->mail = std::make_unique<RecoveryMail>(mail);
   impl->addressLimit =
       std::make_unique<RateLimiter>(config.loginAddressRate, config.loginAddressBurst);
   impl->accountLimit =
       std::make_unique<RateLimiter>(config.loginAccountRate, config.loginAccountBurst);
+  if (postgres) {
+    impl->rateShare = PgRateShare::Start(
+        config.db, {{"la", impl->addressLimit.get()}, {"lc", impl->accountLimit.get()}}, error);
+    if (!impl->rateShare) return false;
+  }
   impl->hashSlots = std::make_unique<std::counting_semaphore<64>>(
       std::clamp(config.hashSlots, 1, 64));
   if (notice) {
-    if (impl->mail->UsesOutbox()) {
+    if (!impl->mail->CanSend()) {
+      notice("accounts: no SMTP relay or outbox is set; recovery mail is refused (set --smtp-url)");
+    } else if (impl->mail->UsesOutbox()) {
       notice("accounts: no SMTP relay is set; recovery mail is written to " + mail.outboxDir);
     } else {
       notice("accounts: recovery mail goes through the SMTP relay");

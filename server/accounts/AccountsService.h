@@ -19,8 +19,8 @@
 namespace velmora {
 
 struct AccountsServiceConfig {
-  // sqlite:PATH; the file and its directory are made when missing. Empty:
-  // accounts.db beside the score store.
+  // sqlite:PATH (the file and its directory are made when missing) or
+  // postgres://... Empty: as the backend chooses (server/Backend.h).
   std::string db;
   // The titles served; a request names one. The game's default is the first.
   std::vector<std::string> titles = {"velmora"};
@@ -36,10 +36,14 @@ struct AccountsServiceConfig {
   // Password hashes at once; each takes 64 MiB for a moment.
   int hashSlots = 2;
   // Recovery mail: an SMTP relay, else files in outboxDir (empty: "outbox"
-  // beside the account store).
+  // beside a SQLite account store; with a PostgreSQL one and neither set,
+  // recovery mail is refused).
   std::string smtpUrl;
   std::string smtpUser;
   std::string smtpPassword;
+  // Certificates to trust for the relay's TLS (a private CA); empty: the
+  // system's.
+  std::string smtpCaFile;
   std::string mailFrom = "Velmora <no-reply@velmora.invalid>";
   std::string outboxDir;
   // Where players reach the reset page ("https://host/"); empty: the

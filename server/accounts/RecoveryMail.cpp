@@ -134,6 +134,7 @@ bool RecoveryMail::SendSmtp(const Mail& mail, std::string& error) const {
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
   // smtp:// upgrades with STARTTLS and refuses to go on in the clear.
   curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  if (!config_.smtpCaFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, config_.smtpCaFile.c_str());
   if (!config_.smtpUser.empty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, config_.smtpUser.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, config_.smtpPassword.c_str());

@@ -13,6 +13,7 @@ struct MailConfig {
   std::string smtpUrl;
   std::string smtpUser;
   std::string smtpPassword;
+  std::string smtpCaFile;  // PEM certificates to trust; empty: the system's
   std::string from = "Velmora <no-reply@velmora.invalid>";
   std::string outboxDir;
   long timeoutSeconds = 20;
@@ -28,6 +29,8 @@ class RecoveryMail {
  public:
   explicit RecoveryMail(MailConfig config) : config_(std::move(config)) {}
   bool UsesOutbox() const { return config_.smtpUrl.empty(); }
+  // False with neither a relay nor an outbox.
+  bool CanSend() const { return !config_.smtpUrl.empty() || !config_.outboxDir.empty(); }
   const MailConfig& config() const { return config_; }
   // Sends or files the mail; false with the reason (no secret in it).
   bool Send(const Mail& mail, std::string& error) const;

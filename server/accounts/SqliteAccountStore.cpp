@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 #include "server/common/SqliteSchema.h"
 #include "server/common/SqliteStatement.h"
 
@@ -259,6 +257,16 @@ StoreResult SqliteAccountStore::AddRecoveryToken(const std::string& tokenHash,
   return StoreResult::ok;
 }
 
+StoreResult SqliteAccountStore::DropRecoveryToken(const std::string& tokenHash,
+                                                  std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  SqliteStatement st(db_, "DELETE FROM recovery_tokens WHERE token_hash = ?;");
+  if (!st.Ok()) return Failed(error);
+  st.Bind(1, tokenHash);
+  if (st.Step() != SQLITE_DONE) return Failed(error);
+  return StoreResult::ok;
+}
+
 StoreResult SqliteAccountStore::ResetPassword(const std::string& tokenHash, std::int64_t now,
                                               const std::string& passwordHash,
                                               std::int64_t& accountId, std::string& error) {
@@ -402,10 +410,8 @@ StoreResult SqliteAccountStore::LeaderboardAround(const std::string& titleId,
     if (ahead.Step() != SQLITE_ROW) return Failed(error);
     place = ahead.ColumnInt64(0);
   }
-  std::int64_t start = place - maxCount / 2;
-  start = std::min<std::int64_t>(start, count - maxCount);
-  start = std::max<std::int64_t>(start, 0);
-  return Rows(titleId, statistic, static_cast<int>(start), maxCount, rows, error);
+  return Rows(titleId, statistic, AroundWindowStart(place, count, maxCount), maxCount, rows,
+              error);
 }
 
 void SqliteAccountStore::Prune(std::int64_t now) {

@@ -39,6 +39,7 @@ class SqliteAccountStore final : public AccountStore {
                           std::int64_t& accountId, std::string& error) override;
   StoreResult AddRecoveryToken(const std::string& tokenHash, std::int64_t accountId,
                                std::int64_t expiresAt, std::string& error) override;
+  StoreResult DropRecoveryToken(const std::string& tokenHash, std::string& error) override;
   StoreResult ResetPassword(const std::string& tokenHash, std::int64_t now,
                             const std::string& passwordHash, std::int64_t& accountId,
                             std::string& error) override;

@@ -17,10 +17,22 @@ struct PgRows {
 
 using PgParams = std::vector<std::optional<std::string>>;
 
+// Limits on every connection this process makes. Neither PostgreSQL nor
+// libpq has one by default, so a database that stops answering would hold a
+// request, and its thread, for good. 0 lifts a limit; the database URI's own
+// connect_timeout or options win over these.
+struct PgTimeouts {
+  int connectSeconds = 5;      // to reach the server and sign in
+  int statementMillis = 10000;  // for any one statement (statement_timeout)
+};
+
 class PgConnection {
  public:
   // conninfo: a postgres:// or postgresql:// URI, or key=value pairs.
   static std::unique_ptr<PgConnection> Connect(const std::string& conninfo, std::string& error);
+  // The limits of the connections made from now on (set once at start).
+  static void SetTimeouts(const PgTimeouts& timeouts);
+  static PgTimeouts Timeouts();
   ~PgConnection();
   PgConnection(const PgConnection&) = delete;
   PgConnection& operator=(const PgConnection&) = delete;
@@ -39,11 +51,17 @@ class PgConnection {
   int Socket() const;
   bool TakeNotifications(std::vector<std::string>& payloads, std::string& error);
   bool Ok() const;
+  // Outside any transaction.
+  bool Idle() const;
+  // The SQLSTATE of the last statement that failed ("23505": a unique value
+  // is taken), empty after one that succeeded.
+  const std::string& LastState() const { return lastState_; }
 
  private:
   explicit PgConnection(void* conn) : conn_(conn) {}
   void* conn_;  // PGconn
   std::vector<std::string> prepared_;
+  std::string lastState_;
 };
 
 // True for "postgres://..." and "postgresql://...".

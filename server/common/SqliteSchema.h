@@ -1,7 +1,5 @@
-// A SQLite schema as a list of numbered steps. The file's PRAGMA user_version
-// says how many have run; each step runs in its own transaction together with
-// the version bump, so a crash leaves a file at one version or the next. A file
-// from a newer server (a higher version) is refused rather than guessed at.
+// A SQLite schema as a list of numbered steps (server/common/SchemaSteps.h):
+// the file's PRAGMA user_version says how many have run.
 #pragma once
 
 #include <functional>

@@ -8,7 +8,7 @@ namespace velmora {
 
 using namespace room;
 
-RoomLobby::RoomLobby(Send send) : send_(std::move(send)) {}
+RoomLobby::RoomLobby(Send send, RoomDirectory* directory) : send_(std::move(send)), directory_(directory) {}
 
 RoomLobby::~RoomLobby() = default;
 
@@ -27,6 +27,14 @@ void RoomLobby::Handle(std::uint32_t id, const Message& message) {
   auto it = sessions_.find(id);
   if (it == sessions_.end()) return;
   Session& s = it->second;
+  if (s.waiting) {
+    s.held.push_back(message);
+    return;
+  }
+  HandleNow(id, s, message);
+}
+
+void RoomLobby::HandleNow(std::uint32_t id, Session& s, const Message& message) {
   std::visit(
       [&](const auto& m) {
         using T = std::decay_t<decltype(m)>;
@@ -78,20 +86,173 @@ void RoomLobby::Flush() {
 }
 
 std::vector<RoomEntry> RoomLobby::Listing() const {
-  std::vector<const Room*> all;
-  all.reserve(rooms_.size());
-  for (const auto& [name, r] : rooms_) all.push_back(r.get());
-  auto joinable = [](const Room* r) { return r->isOpen && int(r->members.size()) < r->maxPlayers; };
-  std::sort(all.begin(), all.end(), [&](const Room* a, const Room* b) {
-    if (joinable(a) != joinable(b)) return joinable(a);
-    return a->order < b->order;
+  struct Row {
+    bool joinable;
+    std::uint64_t order;
+    RoomEntry entry;
+  };
+  std::vector<Row> all;
+  all.reserve(rooms_.size() + remote_.size());
+  for (const auto& [name, r] : rooms_) {
+    all.push_back({r->isOpen && int(r->members.size()) < r->maxPlayers, r->order,
+                   {r->name, std::uint8_t(r->members.size()), std::uint8_t(r->maxPlayers), r->isOpen}});
+  }
+  for (const auto& [name, r] : remote_) {
+    all.push_back({r.isOpen && r.playerCount < r.maxPlayers, std::uint64_t(r.seq),
+                   {r.name, std::uint8_t(r.playerCount), std::uint8_t(r.maxPlayers), r.isOpen}});
+  }
+  std::sort(all.begin(), all.end(), [](const Row& a, const Row& b) {
+    if (a.joinable != b.joinable) return a.joinable;
+    return a.order < b.order;
   });
   std::vector<RoomEntry> list;
-  for (const Room* r : all) {
+  for (const Row& r : all) {
     if (list.size() == kMaxListedRooms) break;
-    list.push_back({r->name, std::uint8_t(r->members.size()), std::uint8_t(r->maxPlayers), r->isOpen});
+    list.push_back(r.entry);
   }
   return list;
+}
+
+void RoomLobby::Poll() {
+  if (!directory_) return;
+  directory_->Take(events_);
+  for (const DirectoryEvent& e : events_) {
+    switch (e.kind) {
+      case DirectoryEvent::Kind::claimed:
+      case DirectoryEvent::Kind::found:
+        Answered(e);
+        break;
+      case DirectoryEvent::Kind::changed:
+        remote_[e.room.name] = e.room;
+        listDirty_ = true;
+        break;
+      case DirectoryEvent::Kind::removed:
+        // Only the room of that node: the name may have gone to another since.
+        if (auto it = remote_.find(e.room.name); it != remote_.end() && it->second.address == e.room.address) {
+          remote_.erase(it);
+          listDirty_ = true;
+        }
+        break;
+      case DirectoryEvent::Kind::snapshot:
+        remote_.clear();
+        for (const DirectoryRoom& r : e.rooms) remote_[r.name] = r;
+        listDirty_ = true;
+        break;
+    }
+  }
+}
+
+void RoomLobby::Ask(std::uint32_t id, Session& s, Pending pending) {
+  std::uint64_t ticket = nextTicket_++;
+  s.waiting = ticket;
+  switch (pending.kind) {
+    case Pending::Kind::create: directory_->Claim(ticket, pending.name, pending.maxPlayers, pending.isOpen); break;
+    case Pending::Kind::join: directory_->Find(ticket, pending.name); break;
+    case Pending::Kind::random: directory_->FindOpen(ticket); break;
+  }
+  pending.session = id;
+  pending_.emplace(ticket, std::move(pending));
+}
+
+void RoomLobby::Answered(const DirectoryEvent& e) {
+  auto node = pending_.extract(e.ticket);
+  if (node.empty()) return;
+  const Pending& p = node.mapped();
+  auto it = sessions_.find(p.session);
+  if (it == sessions_.end()) {
+    // The player went while the directory answered: his room was never made.
+    if (p.kind == Pending::Kind::create && e.ok) directory_->Release(e.room.name);
+    return;
+  }
+  Session& s = it->second;
+  s.waiting = 0;
+  const std::uint32_t id = p.session;
+  switch (p.kind) {
+    case Pending::Kind::create:
+      if (e.ok) {
+        Admit(id, s, MakeRoom(e.room.name, p.maxPlayers, p.isOpen, std::uint64_t(e.room.seq)), true);
+      } else {
+        ++counters_.refused;
+        std::string reason = !e.error.empty() ? e.error
+                             : p.name.empty() ? std::string("the room service found no free room name")
+                                              : "a room called " + p.name + " already exists";
+        ToSession(id, CreateFailed{reason});
+      }
+      break;
+    case Pending::Kind::join:
+      if (!e.ok || e.room.address == directory_->Address()) {
+        // Made here meanwhile, or nowhere.
+        if (rooms_.count(p.name)) {
+          Join(id, s, p.name);
+        } else {
+          ++counters_.refused;
+          ToSession(id, JoinFailed{!e.error.empty() ? e.error : "no room is called " + p.name});
+        }
+      } else {
+        JoinElsewhere(id, e.room);
+      }
+      break;
+    case Pending::Kind::random:
+      if (e.ok) {
+        Redirect(id, e.room, true);
+      } else if (Room* here = OldestOpenRoom()) {
+        Admit(id, s, *here, false);
+      } else {
+        ToSession(id, RandomJoinFailed{!e.error.empty() ? e.error : "no open room to join"});
+      }
+      break;
+  }
+  Drain(id);
+}
+
+void RoomLobby::Drain(std::uint32_t id) {
+  for (;;) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end() || it->second.waiting || it->second.held.empty()) return;
+    Message m = std::move(it->second.held.front());
+    it->second.held.pop_front();
+    HandleNow(id, it->second, m);
+  }
+}
+
+void RoomLobby::JoinElsewhere(std::uint32_t id, const DirectoryRoom& room) {
+  if (room.isOpen && room.playerCount < room.maxPlayers) return Redirect(id, room, false);
+  ++counters_.refused;
+  ToSession(id, JoinFailed{"the room " + room.name + (room.isOpen ? " is full" : " is closed")});
+}
+
+void RoomLobby::Redirect(std::uint32_t id, const DirectoryRoom& room, bool random) {
+  ++counters_.redirected;
+  ToSession(id, room::Redirect{room.address, room.name, random});
+}
+
+RoomLobby::Room& RoomLobby::MakeRoom(const std::string& name, int maxPlayers, bool isOpen, std::uint64_t order) {
+  auto r = std::make_unique<Room>();
+  r->order = order;
+  r->name = name;
+  r->maxPlayers = maxPlayers;
+  r->isOpen = isOpen;
+  Room& room = *r;
+  rooms_.emplace(name, std::move(r));
+  return room;
+}
+
+void RoomLobby::Publish(const Room& room) {
+  if (!directory_) return;
+  if (room.members.empty()) {
+    directory_->Release(room.name);
+  } else {
+    directory_->Update(room.name, int(room.members.size()), room.maxPlayers, room.isOpen);
+  }
+}
+
+RoomLobby::Room* RoomLobby::OldestOpenRoom() const {
+  Room* best = nullptr;
+  for (const auto& [name, r] : rooms_) {
+    if (!r->isOpen || int(r->members.size()) >= r->maxPlayers) continue;
+    if (!best || r->order < best->order) best = r.get();
+  }
+  return best;
 }
 
 void RoomLobby::Create(std::uint32_t id, Session& s, const CreateRoom& m) {
@@ -102,22 +263,18 @@ void RoomLobby::Create(std::uint32_t id, Session& s, const CreateRoom& m) {
   if (s.room) return fail("already in the room " + s.room->name);
   if (m.maxPlayers > kMaxRoomPlayers)
     return fail("a room holds at most " + std::to_string(kMaxRoomPlayers) + " players");
+  const int maxPlayers = m.maxPlayers == 0 ? kMaxRoomPlayers : m.maxPlayers;
   std::string name;
-  if (m.name.empty()) {
-    name = FreshRoomName();
-  } else {
+  if (!m.name.empty()) {
     std::string reason;
     if (!CheckName(m.name, "room name", name, reason)) return fail(reason);
     if (rooms_.count(name)) return fail("a room called " + name + " already exists");
   }
-  auto r = std::make_unique<Room>();
-  r->order = nextOrder_++;
-  r->name = name;
-  r->maxPlayers = m.maxPlayers == 0 ? kMaxRoomPlayers : m.maxPlayers;
-  r->isOpen = m.isOpen;
-  Room& room = *r;
-  rooms_.emplace(name, std::move(r));
-  Admit(id, s, room, true);
+  // Across nodes the directory hands out the name (an empty one a fresh
+  // name unique in the deployment).
+  if (directory_) return Ask(id, s, {Pending::Kind::create, id, name, maxPlayers, m.isOpen});
+  if (name.empty()) name = FreshRoomName();
+  Admit(id, s, MakeRoom(name, maxPlayers, m.isOpen, nextOrder_++), true);
 }
 
 void RoomLobby::Join(std::uint32_t id, Session& s, const std::string& requested) {
@@ -129,7 +286,14 @@ void RoomLobby::Join(std::uint32_t id, Session& s, const std::string& requested)
   std::string name, reason;
   if (!CheckName(requested, "room name", name, reason)) return fail(reason);
   auto it = rooms_.find(name);
-  if (it == rooms_.end()) return fail("no room is called " + name);
+  if (it == rooms_.end()) {
+    // Another node's, as this node knows them: the player is sent there
+    // (and that node has the last word on a place). One not known here
+    // may be a moment old: the directory says where it is.
+    if (auto r = remote_.find(name); r != remote_.end()) return JoinElsewhere(id, r->second);
+    if (directory_) return Ask(id, s, {Pending::Kind::join, id, name});
+    return fail("no room is called " + name);
+  }
   Room& room = *it->second;
   if (!room.isOpen) return fail("the room " + name + " is closed");
   if (int(room.members.size()) >= room.maxPlayers) return fail("the room " + name + " is full");
@@ -142,18 +306,20 @@ void RoomLobby::JoinRandom(std::uint32_t id, Session& s) {
     ToSession(id, RandomJoinFailed{"already in the room " + s.room->name});
     return;
   }
-  // The room that has waited longest: quick matches pair players in the
-  // order they came.
-  Room* best = nullptr;
-  for (const auto& [name, r] : rooms_) {
-    if (!r->isOpen || int(r->members.size()) >= r->maxPlayers) continue;
-    if (!best || r->order < best->order) best = r.get();
+  // The room that has waited longest, on whichever node: quick matches
+  // pair players in the order they came.
+  Room* best = OldestOpenRoom();
+  const DirectoryRoom* elsewhere = nullptr;
+  for (const auto& [name, r] : remote_) {
+    if (!r.isOpen || r.playerCount >= r.maxPlayers) continue;
+    if (!elsewhere || r.seq < elsewhere->seq) elsewhere = &r;
   }
-  if (!best) {
-    ToSession(id, RandomJoinFailed{"no open room to join"});
-    return;
-  }
-  Admit(id, s, *best, false);
+  if (elsewhere && (!best || std::uint64_t(elsewhere->seq) < best->order)) return Redirect(id, *elsewhere, true);
+  if (best) return Admit(id, s, *best, false);
+  // None known here: the directory has the last word (a room made on
+  // another node a moment ago may not have reached this node yet).
+  if (directory_) return Ask(id, s, {Pending::Kind::random, id});
+  ToSession(id, RandomJoinFailed{"no open room to join"});
 }
 
 void RoomLobby::Admit(std::uint32_t id, Session& s, Room& room, bool created) {
@@ -173,6 +339,7 @@ void RoomLobby::Admit(std::uint32_t id, Session& s, Room& room, bool created) {
   ToSession(id, j);
   ToRoom(room, PlayerJoined{{s.actor, s.name}}, id);
   listDirty_ = true;
+  if (!created) Publish(room);  // a claim writes the new room whole
 }
 
 void RoomLobby::Leave(std::uint32_t id, Session& s, bool tellLeaver) {
@@ -186,6 +353,7 @@ void RoomLobby::Leave(std::uint32_t id, Session& s, bool tellLeaver) {
     ToSession(id, Left{});
     ToSession(id, RoomList{Listing()}, Delivery::lobby);
   }
+  Publish(room);
   if (room.members.empty()) {
     rooms_.erase(room.name);
     return;
@@ -269,6 +437,7 @@ void RoomLobby::SetOpen(std::uint32_t id, Session& s, bool isOpen) {
   room.isOpen = isOpen;
   ToRoom(room, RoomOpen{isOpen}, 0);
   listDirty_ = true;
+  Publish(room);
 }
 
 void RoomLobby::Refuse(std::uint32_t id, const std::string& reason) {

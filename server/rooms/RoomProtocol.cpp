@@ -237,6 +237,7 @@ const char* OpName(Op op) {
     case Op::copyCreated: return "copyCreated";
     case Op::copyDestroyed: return "copyDestroyed";
     case Op::streamFrom: return "streamFrom";
+    case Op::redirect: return "redirect";
   }
   return "unknown";
 }

@@ -21,8 +21,9 @@
 namespace velmora::room {
 
 // Raised when a message changes incompatibly; a client of another
-// protocol is refused at once with a reason.
-inline constexpr std::uint16_t kProtocolVersion = 1;
+// protocol is refused at once with a reason. 2: a join may be redirected to
+// another node of the deployment, which a client of 1 would not follow.
+inline constexpr std::uint16_t kProtocolVersion = 2;
 
 // Largest packet either side sends or accepts: a 128 x 128 avatar JPEG
 // (the largest remote-call argument the game sends) fits with room to spare.
@@ -82,12 +83,45 @@ enum class Op : std::uint8_t {
   copyCreated,
   copyDestroyed,
   streamFrom,
+  redirect,
 };
 
 // Whom a remote call goes to (the game's RoomTarget in the same order).
 enum class Target : std::uint8_t { others = 0, master = 1, all = 2 };
 // What a remote call's one argument is.
 enum class ArgKind : std::uint8_t { none = 0, string = 1, bytes = 2 };
+
+// A message is its operation code and its fields, visited in order by
+// Fields() for the encoder and the decoder. Messages whose fields are the
+// same share one body (`Msg`); the others spell theirs out.
+template <Op O, class Body>
+struct Msg : Body {
+  static constexpr Op op = O;
+};
+
+struct NoFields {
+  template <class F> void Fields(F&) {}
+};
+struct NameField {
+  std::string name;
+  template <class F> void Fields(F& f) { f(name); }
+};
+struct ReasonField {
+  std::string reason;
+  template <class F> void Fields(F& f) { f(reason); }
+};
+struct OpenField {
+  bool isOpen = false;
+  template <class F> void Fields(F& f) { f(isOpen); }
+};
+struct ActorField {
+  std::uint32_t actor = 0;
+  template <class F> void Fields(F& f) { f(actor); }
+};
+struct ViewField {
+  std::uint32_t viewId = 0;
+  template <class F> void Fields(F& f) { f(viewId); }
+};
 
 // --- client -> service -----------------------------------------------------
 
@@ -110,11 +144,7 @@ struct Resume {
   template <class F> void Fields(F& f) { f(protocol), f(token), f(received); }
 };
 
-struct SetName {
-  static constexpr Op op = Op::setName;
-  std::string name;
-  template <class F> void Fields(F& f) { f(name); }
-};
+using SetName = Msg<Op::setName, NameField>;
 
 struct CreateRoom {
   static constexpr Op op = Op::createRoom;
@@ -124,27 +154,10 @@ struct CreateRoom {
   template <class F> void Fields(F& f) { f(name), f(maxPlayers), f(isOpen); }
 };
 
-struct JoinRoom {
-  static constexpr Op op = Op::joinRoom;
-  std::string name;
-  template <class F> void Fields(F& f) { f(name); }
-};
-
-struct JoinRandom {
-  static constexpr Op op = Op::joinRandom;
-  template <class F> void Fields(F&) {}
-};
-
-struct LeaveRoom {
-  static constexpr Op op = Op::leaveRoom;
-  template <class F> void Fields(F&) {}
-};
-
-struct SetRoomOpen {
-  static constexpr Op op = Op::setRoomOpen;
-  bool isOpen = false;
-  template <class F> void Fields(F& f) { f(isOpen); }
-};
+using JoinRoom = Msg<Op::joinRoom, NameField>;
+using JoinRandom = Msg<Op::joinRandom, NoFields>;
+using LeaveRoom = Msg<Op::leaveRoom, NoFields>;
+using SetRoomOpen = Msg<Op::setRoomOpen, OpenField>;
 
 // No sender field: the service stamps the sender itself.
 struct Rpc {
@@ -164,11 +177,7 @@ struct CreateCopy {
   template <class F> void Fields(F& f) { f(viewId), f(templateName); }
 };
 
-struct DestroyCopy {
-  static constexpr Op op = Op::destroyCopy;
-  std::uint32_t viewId = 0;
-  template <class F> void Fields(F& f) { f(viewId); }
-};
+using DestroyCopy = Msg<Op::destroyCopy, ViewField>;
 
 struct Stream {
   static constexpr Op op = Op::stream;
@@ -191,18 +200,9 @@ struct Welcome {
 };
 
 // The connection is refused or cut; the service closes it after this.
-struct Refused {
-  static constexpr Op op = Op::refused;
-  std::string reason;
-  template <class F> void Fields(F& f) { f(reason); }
-};
-
+using Refused = Msg<Op::refused, ReasonField>;
 // One message was refused; the connection stays.
-struct Notice {
-  static constexpr Op op = Op::notice;
-  std::string reason;
-  template <class F> void Fields(F& f) { f(reason); }
-};
+using Notice = Msg<Op::notice, ReasonField>;
 
 struct RoomEntry {
   std::string name;
@@ -251,28 +251,10 @@ struct Joined {
   }
 };
 
-struct CreateFailed {
-  static constexpr Op op = Op::createFailed;
-  std::string reason;
-  template <class F> void Fields(F& f) { f(reason); }
-};
-
-struct JoinFailed {
-  static constexpr Op op = Op::joinFailed;
-  std::string reason;
-  template <class F> void Fields(F& f) { f(reason); }
-};
-
-struct RandomJoinFailed {
-  static constexpr Op op = Op::randomJoinFailed;
-  std::string reason;
-  template <class F> void Fields(F& f) { f(reason); }
-};
-
-struct Left {
-  static constexpr Op op = Op::left;
-  template <class F> void Fields(F&) {}
-};
+using CreateFailed = Msg<Op::createFailed, ReasonField>;
+using JoinFailed = Msg<Op::joinFailed, ReasonField>;
+using RandomJoinFailed = Msg<Op::randomJoinFailed, ReasonField>;
+using Left = Msg<Op::left, NoFields>;
 
 struct PlayerJoined {
   static constexpr Op op = Op::playerJoined;
@@ -280,23 +262,9 @@ struct PlayerJoined {
   template <class F> void Fields(F& f) { f(player); }
 };
 
-struct PlayerLeft {
-  static constexpr Op op = Op::playerLeft;
-  std::uint32_t actor = 0;
-  template <class F> void Fields(F& f) { f(actor); }
-};
-
-struct MasterChanged {
-  static constexpr Op op = Op::masterChanged;
-  std::uint32_t actor = 0;
-  template <class F> void Fields(F& f) { f(actor); }
-};
-
-struct RoomOpen {
-  static constexpr Op op = Op::roomOpen;
-  bool isOpen = false;
-  template <class F> void Fields(F& f) { f(isOpen); }
-};
+using PlayerLeft = Msg<Op::playerLeft, ActorField>;
+using MasterChanged = Msg<Op::masterChanged, ActorField>;
+using RoomOpen = Msg<Op::roomOpen, OpenField>;
 
 struct RpcFrom {
   static constexpr Op op = Op::rpcFrom;
@@ -314,11 +282,7 @@ struct CopyCreated {
   template <class F> void Fields(F& f) { f(copy); }
 };
 
-struct CopyDestroyed {
-  static constexpr Op op = Op::copyDestroyed;
-  std::uint32_t viewId = 0;
-  template <class F> void Fields(F& f) { f(viewId); }
-};
+using CopyDestroyed = Msg<Op::copyDestroyed, ViewField>;
 
 struct StreamFrom {
   static constexpr Op op = Op::streamFrom;
@@ -328,10 +292,22 @@ struct StreamFrom {
   template <class F> void Fields(F& f) { f(owner), f(viewId), f(bytes); }
 };
 
+// The room asked for is held by another node of the deployment: the client
+// says goodbye here, connects to `address` (HOST:PORT) and joins `room`
+// there. `random` tells it that it asked for a random room, so that a room
+// gone full on the way is reported as a random join that failed.
+struct Redirect {
+  static constexpr Op op = Op::redirect;
+  std::string address;
+  std::string room;
+  bool random = false;
+  template <class F> void Fields(F& f) { f(address), f(room), f(random); }
+};
+
 using Message = std::variant<Hello, Resume, SetName, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomOpen, Rpc,
                              CreateCopy, DestroyCopy, Stream, Welcome, Refused, Notice, RoomList, Joined,
                              CreateFailed, JoinFailed, RandomJoinFailed, Left, PlayerJoined, PlayerLeft,
-                             MasterChanged, RoomOpen, RpcFrom, CopyCreated, CopyDestroyed, StreamFrom>;
+                             MasterChanged, RoomOpen, RpcFrom, CopyCreated, CopyDestroyed, StreamFrom, Redirect>;
 
 std::string Encode(const Message& message);
 // False, with `out` unspecified and a reason in `error`, for anything that

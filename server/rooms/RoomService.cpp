@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "server/rooms/RoomDirectory.h"
 #include "server/rooms/RoomLobby.h"
 #include "server/rooms/RoomNames.h"
 #include "server/rooms/RoomProtocol.h"
@@ -112,7 +113,8 @@ struct RoomService::Impl {
   std::atomic<bool> stop{false};
   std::atomic<bool> running{false};
 
-  RoomLobby lobby{[this](std::uint32_t id, const std::string& p, RoomLobby::Delivery how) { Send(id, p, how); }};
+  std::unique_ptr<RoomDirectory> directory;
+  std::unique_ptr<RoomLobby> lobby;
   Clock::time_point nextListPush;
   std::unordered_map<std::uint32_t, Session> sessions;
   std::unordered_map<std::string, std::uint32_t> byToken;
@@ -122,7 +124,7 @@ struct RoomService::Impl {
   struct Atomics {
     std::atomic<std::uint64_t> rooms{0}, players{0}, connections{0}, messagesIn{0}, relayed{0}, bytesIn{0},
         bytesOut{0}, refusedVersion{0}, refusedOversized{0}, refusedMalformed{0}, refusedOther{0}, slowed{0},
-        cutOff{0}, resumed{0}, expired{0}, cpuMicros{0};
+        cutOff{0}, resumed{0}, expired{0}, cpuMicros{0}, redirected{0}, remoteRooms{0};
   } stats;
 
   void Log(const std::string& event, const std::string& detail) {
@@ -143,10 +145,11 @@ struct RoomService::Impl {
         OnEvent(e);
         r = enet_host_check_events(host, &e);
       }
+      lobby->Poll();
       Clock::time_point now = Clock::now();
       Timers(now);
       if (now >= nextListPush) {
-        lobby.Flush();
+        lobby->Flush();
         nextListPush = now + std::chrono::milliseconds(config.listPushMillis);
       }
       enet_host_flush(host);
@@ -158,10 +161,12 @@ struct RoomService::Impl {
   }
 
   void Publish() {
-    stats.rooms.store(lobby.RoomCount(), std::memory_order_relaxed);
-    stats.players.store(lobby.PlayerCount(), std::memory_order_relaxed);
-    stats.relayed.store(lobby.counters().relayed, std::memory_order_relaxed);
-    stats.refusedOther.store(lobby.counters().refused, std::memory_order_relaxed);
+    stats.rooms.store(lobby->RoomCount(), std::memory_order_relaxed);
+    stats.players.store(lobby->PlayerCount(), std::memory_order_relaxed);
+    stats.relayed.store(lobby->counters().relayed, std::memory_order_relaxed);
+    stats.refusedOther.store(lobby->counters().refused, std::memory_order_relaxed);
+    stats.redirected.store(lobby->counters().redirected, std::memory_order_relaxed);
+    stats.remoteRooms.store(lobby->RemoteRoomCount(), std::memory_order_relaxed);
     stats.cpuMicros.store(std::uint64_t(ThreadCpuSeconds() * 1e6), std::memory_order_relaxed);
   }
 
@@ -270,7 +275,7 @@ struct RoomService::Impl {
       Send(s.id, Encode(Notice{"already connected"}));
       return;
     }
-    lobby.Handle(s.id, m);
+    lobby->Handle(s.id, m);
   }
 
   // The first message of a connection: a hello with a version we serve, or a
@@ -291,7 +296,7 @@ struct RoomService::Impl {
       s.token = NewToken();
       byToken[s.token] = s.id;
       SendRaw(s, Encode(Welcome{s.token, std::uint32_t(config.graceSeconds * 1000), false, 0}));
-      lobby.Enter(s.id, name);
+      lobby->Enter(s.id, name);
       return;
     }
     if (const auto* resume = std::get_if<Resume>(&m)) {
@@ -330,7 +335,7 @@ struct RoomService::Impl {
     if (it == sessions.end()) return;
     Session& s = it->second;
     s.peer = nullptr;
-    if (!goodbye && s.welcomed && lobby.InRoom(id) && config.graceSeconds > 0) {
+    if (!goodbye && s.welcomed && lobby->InRoom(id) && config.graceSeconds > 0) {
       s.graceEnds = Clock::now() + std::chrono::milliseconds(int(config.graceSeconds * 1000));
       return;
     }
@@ -341,7 +346,7 @@ struct RoomService::Impl {
   void End(std::uint32_t id) {
     auto it = sessions.find(id);
     if (it == sessions.end()) return;
-    if (it->second.welcomed) lobby.Remove(id);
+    if (it->second.welcomed) lobby->Remove(id);
     byToken.erase(it->second.token);
     sessions.erase(it);
   }
@@ -464,7 +469,34 @@ bool RoomService::Start(const RoomServiceConfig& config, std::string& error) {
   } else {
     impl->port = port;
   }
+  if (!config.directory.empty()) {
+    RoomDirectoryConfig d;
+    d.conninfo = config.directory;
+    d.nodeAddress = config.publicAddress;
+    if (d.nodeAddress.empty()) {
+      if (hostName == "0.0.0.0" || hostName == "*") {
+        error = "the room service listens on every address (" + config.listen +
+                "): name the address players reach this node at (--rooms-public HOST:PORT)";
+        enet_host_destroy(impl->host);
+        return false;
+      }
+      d.nodeAddress = hostName + ":" + std::to_string(impl->port);
+    }
+    d.heartbeatSeconds = config.directoryHeartbeatSeconds;
+    d.expirySeconds = config.directoryExpirySeconds;
+    d.resyncSeconds = std::max(1.0, config.directoryExpirySeconds / 2);
+    Impl* logger = impl.get();
+    d.log = [logger](const std::string& detail) { logger->Log("room_directory_error", detail); };
+    impl->directory = RoomDirectory::Start(d, error);
+    if (!impl->directory) {
+      enet_host_destroy(impl->host);
+      return false;
+    }
+  }
   Impl* self = impl.get();
+  impl->lobby = std::make_unique<RoomLobby>(
+      [self](std::uint32_t id, const std::string& p, RoomLobby::Delivery how) { self->Send(id, p, how); },
+      impl->directory.get());
   impl->running = true;
   impl->thread = std::thread([self] { self->Run(); });
   impl_ = std::move(impl);
@@ -479,6 +511,8 @@ void RoomService::Stop() {
   if (!impl_) return;
   impl_->stop = true;
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->lobby.reset();
+  impl_->directory.reset();  // this node's rooms leave every node's list
   enet_host_destroy(impl_->host);
   impl_.reset();
 }
@@ -504,6 +538,14 @@ RoomServiceStats RoomService::Stats() const {
   out.resumed = get(a.resumed);
   out.expired = get(a.expired);
   out.cpuSeconds = double(get(a.cpuMicros)) * 1e-6;
+  out.redirected = get(a.redirected);
+  out.remoteRooms = get(a.remoteRooms);
+  if (impl_->directory) {
+    RoomDirectoryCounters d = impl_->directory->Counters();
+    out.directoryNotifications = d.notifications;
+    out.directoryErrors = d.errors;
+    out.expiredNodes = d.expiredNodes;
+  }
   return out;
 }
 
@@ -539,6 +581,15 @@ std::string RoomService::MetricsText() const {
        double(s.resumed));
   line("velmora_rooms_grace_expired_total", "counter", "Graces that ran out.", "", double(s.expired));
   line("velmora_rooms_cpu_seconds_total", "counter", "CPU time of the room service thread.", "", s.cpuSeconds);
+  line("velmora_rooms_redirects_total", "counter", "Players sent to the node that holds the room they asked for.", "",
+       double(s.redirected));
+  line("velmora_rooms_remote_listed", "gauge", "Other nodes' rooms in this node's list.", "", double(s.remoteRooms));
+  line("velmora_rooms_directory_notifications_total", "counter", "Room changes told by other nodes.", "",
+       double(s.directoryNotifications));
+  line("velmora_rooms_directory_errors_total", "counter", "Failed calls to the room directory's database.", "",
+       double(s.directoryErrors));
+  line("velmora_rooms_directory_expired_nodes_total", "counter", "Silent nodes this node unlisted.", "",
+       double(s.expiredNodes));
   return out;
 }
 

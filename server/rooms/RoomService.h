@@ -43,8 +43,19 @@ struct RoomServiceConfig {
   std::size_t floodBacklog = 256;
   // How often the lobby's members are sent the room list when it changed.
   int listPushMillis = 1000;
-  // One JSON line per refused connection or cut-off; to stderr when no sink
-  // is set and logEvents is true.
+  // Several nodes of one deployment: the PostgreSQL database (postgres://...)
+  // whose room directory lists every node's rooms, so that players on
+  // different nodes find each other; empty: this node's rooms only.
+  std::string directory;
+  // HOST:PORT where players reach this node, told to those sent here from
+  // another node; empty: the listen address, which must then name a host.
+  std::string publicAddress;
+  double directoryHeartbeatSeconds = 2;
+  // A node silent this long is taken for dead and its rooms are unlisted.
+  double directoryExpirySeconds = 10;
+  // One JSON line per refused connection, cut-off or failed directory call;
+  // to stderr when no sink is set and logEvents is true. The directory's
+  // lines come from its own thread.
   bool logEvents = true;
   std::function<void(std::string_view line)> logSink;
 };
@@ -65,6 +76,11 @@ struct RoomServiceStats {
   std::uint64_t cutOff = 0;        // peers cut off for flooding
   std::uint64_t resumed = 0;       // sessions taken back within the grace
   std::uint64_t expired = 0;       // graces that ran out
+  std::uint64_t redirected = 0;    // players sent to the node that holds their room
+  std::uint64_t remoteRooms = 0;   // other nodes' rooms listed here
+  std::uint64_t directoryNotifications = 0;  // room changes told by other nodes
+  std::uint64_t directoryErrors = 0;         // failed directory calls
+  std::uint64_t expiredNodes = 0;            // silent nodes this one unlisted
   double cpuSeconds = 0;           // the service thread's CPU time
 };
 

@@ -4,15 +4,12 @@
 #include <vector>
 
 #include "server/common/PgConnection.h"
+#include "server/common/PgSchema.h"
 #include "server/score/GoalTables.h"
 
 namespace velmora {
 
 namespace {
-
-// Held by every migration transaction (pg_advisory_xact_lock), so two nodes
-// starting on a new database do not both create the tables.
-constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7415001)";
 
 // Version 1: the players, with the columns the SQLite file reached by its
 // fourth step, and `seq`, which orders every change so that each node can
@@ -63,6 +60,8 @@ bool Step2(PgConnection& db, const GoalTables& defaults, std::string& error) {
 
 using Step = std::function<bool(PgConnection&, const GoalTables&, std::string&)>;
 
+constexpr const char* kVersionTable = "velmora_schema";
+
 const std::vector<Step>& Steps() {
   static const std::vector<Step> steps = {Step1, Step2};
   return steps;
@@ -73,39 +72,15 @@ const std::vector<Step>& Steps() {
 int PgMigrations::LatestVersion() { return static_cast<int>(Steps().size()); }
 
 bool PgMigrations::ReadVersion(PgConnection& db, int& version, std::string& error) {
-  PgRows rows;
-  if (!db.Query("SELECT version FROM velmora_schema", {}, &rows, error)) return false;
-  version = rows.rows.empty() ? 0 : std::stoi(rows.rows[0][0]);
-  return true;
+  return PgSchema::ReadVersion(db, kVersionTable, version, error);
 }
 
 bool PgMigrations::Apply(PgConnection& db, const GoalTables& defaults, std::string& error) {
-  if (!db.Exec("CREATE TABLE IF NOT EXISTS velmora_schema (version INTEGER NOT NULL);", error)) {
-    return false;
+  std::vector<PgSchemaStep> steps;
+  for (const Step& step : Steps()) {
+    steps.push_back([&step, &defaults](PgConnection& d, std::string& e) { return step(d, defaults, e); });
   }
-  for (;;) {
-    if (!db.Exec("BEGIN", error)) return false;
-    int version = 0;
-    std::string failure;
-    bool ok = db.Exec(kMigrationLock, failure) && ReadVersion(db, version, failure);
-    if (ok && version > LatestVersion()) {
-      db.Exec("ROLLBACK", failure);
-      error = "the database is at schema version " + std::to_string(version) +
-              ", newer than this server's " + std::to_string(LatestVersion());
-      return false;
-    }
-    if (ok && version == LatestVersion()) return db.Exec("COMMIT", error);
-    ok = ok && Steps()[static_cast<std::size_t>(version)](db, defaults, failure);
-    ok = ok && db.Query(version == 0 ? "INSERT INTO velmora_schema (version) VALUES ($1)"
-                                     : "UPDATE velmora_schema SET version = $1",
-                        {std::to_string(version + 1)}, nullptr, failure);
-    if (!ok || !db.Exec("COMMIT", failure)) {
-      std::string ignored;
-      db.Exec("ROLLBACK", ignored);
-      error = "schema step " + std::to_string(version + 1) + ": " + failure;
-      return false;
-    }
-  }
+  return PgSchema::Apply(db, steps, kVersionTable, "database", error);
 }
 
 bool PgMigrations::WriteGoals(PgConnection& db, const GoalTables& goals, std::string& error) {

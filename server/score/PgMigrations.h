@@ -1,8 +1,6 @@
-// The PostgreSQL schema as a list of numbered steps, as for SQLite: the
-// table velmora_schema holds how many have run; each step runs in its own
-// transaction together with the bump, under an advisory lock so that nodes
-// starting at once run each step once. A database from a newer server is
-// refused untouched.
+// The score store's PostgreSQL schema as a list of numbered steps, as for
+// SQLite (server/common/PgSchema.h): the table velmora_schema holds how many
+// have run.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/Accounts/PlayfabManager.h"
+#include "game/App/InputScript.h"
 
 namespace velmora {
 namespace {
@@ -228,6 +229,71 @@ TEST_F(GuestLaunchTest, AFirstLaunchThroughTheGuestPathReachesTheMenu) {
                                       "scene MainGame"}),
             seen);
   EXPECT_EQ("Runner guest-", PlayfabManager::PlayerName) << "the bot names the player after the device";
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A player's typing, from an input script: clicks focus the fields, text
+// commands type into them (a "#" and escaped quotes inside the text stay
+// text), and the register button sends what was typed.
+class ScriptedTypingTest : public GameFixture {
+ protected:
+  static void SetUpTestSuite() {
+    FreshDataDir("ScriptedTyping");
+    std::filesystem::create_directories(dataDir_);
+    std::ofstream(dataDir_ / "typing.txt")
+        << "0.50 click Canvas/Choice/ButtonEmail\n"
+           "0.70 click Canvas/EmailScreen/Panel/EmailInput\n"
+           "0.80 text \"mia@example.org\"   # the address\n"
+           "0.90 click Canvas/EmailScreen/Panel/PasswordInput\n"
+           "1.00 text \"pa#ss \\\"w\\\\d\"\n"
+           "1.20 click Canvas/EmailScreen/Panel/ButtonRegister\n";
+    RunOptions o = LaunchOptions(5, "scripted-typing-device");
+    o.startScene = "Login Screen";
+    o.scriptFile = (dataDir_ / "typing.txt").string();
+    Launch(o, [] { return PlayfabManager::Instance.Get() != nullptr; });
+    Seconds(1.5f);
+  }
+  static PlayfabManager& M() { return *PlayfabManager::Instance.Get(); }
+};
+
+TEST_F(ScriptedTypingTest, TypedTextReachesTheFocusedFieldsAndRegisters) {
+  ASSERT_TRUE(started_) << error_;
+  EXPECT_EQ("mia@example.org", M().EmailInput->text);
+  EXPECT_EQ("pa#ss \"w\\d", M().PasswordInput->text);
+  EXPECT_FALSE(M().loggedInPlayfabId.empty()) << "registered with what was typed";
+  EXPECT_EQ("Register & Logged In", M().MessageText->text);
+  EXPECT_TRUE(M().NameWindow->activeSelf());
+}
+
+TEST(InputScriptText, MalformedTextCommandsNameTheirLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"0.1 text\n", "line 1: \"text\" needs a text in double quotes"},
+      {"0.1 key up\n0.2 text unquoted\n", "line 2: \"text\" needs"},
+      {"0.1 text \"never ends\n", "line 1: \"text\" needs"},
+      {"0.1 text \"bad \\q escape\"\n", "line 1: \"text\" needs"},
+      {"0.1 text \"a\" \"b\"\n", "line 1: unexpected \"\"b\"\""},
+  };
+  for (const Case& c : cases) {
+    InputScript script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(c.script, error)) << c.script;
+    EXPECT_NE(std::string::npos, error.find(c.error)) << c.script << " gave " << error;
+  }
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("0.1 text \"\"  # nothing\n0.2 text \"ミラ # 星\"\n", error)) << error;
+  ASSERT_EQ(2u, script.commands().size());
+  EXPECT_EQ("", script.commands()[0].text);
+  EXPECT_EQ("ミラ # 星", script.commands()[1].text);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
-#include <vector>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "engine/core/ContentLoader.h"
 #include "engine/core/Engine.h"
@@ -86,6 +88,10 @@ class PagesTest : public GameFixture {
     Frames(1);
   }
   static PageAchievement* Results() { return PageOn<PageAchievement>(Modules::containAchievement); }
+  // The score service takes a burst of posts from one device and then one a
+  // second of wall time; this suite's game time runs far faster, so a test
+  // that needs its post taken first gives the service that second.
+  static void LetTheServiceTakeAPost() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
   static PageOpenMysteryBox* Box() { return PageOn<PageOpenMysteryBox>(Modules::containOpenBox); }
 };
 
@@ -170,8 +176,13 @@ TEST_F(PagesTest, FromTheMenuTheTotalsShowAndTheRankingsArriveAfterThePost) {
   Modules::totalScore = 654321;  // above every score this device posted before
   Modules::totalCoin = 250;
   Modules::fbName = "Pagetester";
-  PageMainGame::Instance()->ButtonRankingClick();
+  // Tables built on an earlier visit stay until this visit's fetch
+  // replaces them.
   PageAchievement* results = Results();
+  ASSERT_NE(results, nullptr);
+  const Ref<GameObject> before[] = {results->panelTopCountry, results->panelTopWorld, results->panelTopMultiplayer};
+  LetTheServiceTakeAPost();
+  PageMainGame::Instance()->ButtonRankingClick();
   ASSERT_TRUE(Shown(Modules::containAchievement));
   Frames(1);
   EXPECT_FALSE(PageMainGame::Instance()->containUIMenu->activeSelf()) << "the page covers the menu";
@@ -186,10 +197,13 @@ TEST_F(PagesTest, FromTheMenuTheTotalsShowAndTheRankingsArriveAfterThePost) {
   EXPECT_NE(results->mainCharacter->GetComponent<HeroController>(), nullptr) << "the hero himself, idling";
 
   // The post goes to the in-process service; the tables follow it.
-  for (int i = 0; i < 600 && !(results->panelTopCountry && results->panelTopWorld && results->panelTopMultiplayer);
-       ++i) {
-    Frames(1);
-  }
+  auto fetched = [&] {
+    const Ref<GameObject> now[] = {results->panelTopCountry, results->panelTopWorld, results->panelTopMultiplayer};
+    for (int t = 0; t < 3; ++t)
+      if (!now[t] || now[t] == before[t]) return false;
+    return true;
+  };
+  for (int i = 0; i < 600 && !fetched(); ++i) Frames(1);
   EXPECT_TRUE(results->statusPost);
   ASSERT_TRUE(results->panelTopCountry) << "the country table was built";
   ASSERT_TRUE(results->panelTopWorld) << "the world table was built";
@@ -210,6 +224,7 @@ TEST_F(PagesTest, ALaterVisitFetchesTheTablesOnlyAfterItsOwnPost) {
   PageAchievement* results = nullptr;
   for (int best : {700001, 800002}) {
     Modules::totalScore = best;
+    LetTheServiceTakeAPost();
     PageMainGame::Instance()->ButtonRankingClick();
     results = Results();
     Frames(1);
@@ -260,11 +275,19 @@ TEST_F(PagesTest, TablesComeFromOneOrThirtyRowsAndTheNextFetchReplacesThem) {
   results->BuildTable(PageAchievement::Table::country, "null");
   EXPECT_EQ(results->panelTopCountry.Get(), thirty);
   EXPECT_TRUE(results->panelLoadingC->activeSelf());
+  // A service that has seen no race says so: an empty table with its note.
+  ASSERT_TRUE(results->textNoRaces);
+  results->BuildTable(PageAchievement::Table::multiplayer, "null");
+  EXPECT_TRUE(results->textNoRaces->gameObject()->activeSelf()) << "not a blank tab";
+  EXPECT_FALSE(results->textNoRaces->text.empty());
+  EXPECT_FALSE(results->panelLoadingD->activeSelf());
   results->BuildTable(PageAchievement::Table::multiplayer, Ranking(2, "M"));
+  EXPECT_FALSE(results->textNoRaces->gameObject()->activeSelf());
   GameObject* multi = results->panelTopMultiplayer.Get();
   results->BuildTable(PageAchievement::Table::multiplayer, "");
   EXPECT_EQ(results->panelTopMultiplayer.Get(), multi);
   EXPECT_FALSE(results->panelLoadingD->activeSelf());
+  EXPECT_FALSE(results->textNoRaces->gameObject()->activeSelf()) << "a failed request keeps the table";
   results->ButtonGoHomeClick();
 }
 

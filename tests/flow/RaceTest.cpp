@@ -170,6 +170,8 @@ TEST_F(RaceTest, TwoPlayersMeetRaceSeeEachOtherAndTheFirstCrashDecides) {
     ASSERT_TRUE(live->sprite);
     EXPECT_EQ(live->sprite->rect.width, 60);
     EXPECT_EQ(live->sprite->rect.height, 80);
+    EXPECT_TRUE(RealTimeUntil([] { return !Panel()->imageLoading->activeSelf(); }, 2))
+        << "the waiting indicator goes with the first picture";
   }
   ASSERT_TRUE(RealTimeUntil(ResultShown, 120)) << "the race did not end";
   RunEffectViewEnemy* panel = Panel();

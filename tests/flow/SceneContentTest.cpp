@@ -4,13 +4,20 @@
 // files and from the game as it starts on them, so a component that is
 // written but never placed is caught here rather than by a player.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -18,12 +25,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
+#include "engine/picture/Picture.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ShadowBlob.h"
 #include "engine/scene/Rigidbody.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/Scripts/Generals/Effects/PresentationEffects.h"
 #include "game/Scripts/Generals/Modules.h"
@@ -31,6 +42,12 @@
 #include "game/Scripts/MainGame/ChangeHeightFog.h"
 #include "game/Scripts/MainGame/HeroController.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
+#include "game/Scripts/OtherPage/AddChangeMesh.h"
+#include "game/Scripts/OtherPage/ChangeMeshHoverboard.h"
+#include "game/Scripts/OtherPage/CheckUseSkis.h"
+#include "game/Scripts/OtherPage/PageAchievement.h"
+#include "game/Scripts/OtherPage/RankingTable.h"
+#include "game/Scripts/OtherPage/SkisController.h"
 #include "tests/flow/GameFixture.h"
 
 using namespace velmora;
@@ -254,8 +271,22 @@ TEST_F(SceneContentTest, EachEffectComponentIsPlacedAndTheSceneSetsTheirFields) 
   auto placed = AllPlaced();
   for (const char* type : {"CallAniRandom", "RotateQuads", "RotateParticleSpeed", "AutoScaleUILabel", "DisableMe",
                            "DeactiveMessageBox", "PlayAudioOnEnable", "DebugController", "ShadowFixed",
-                           "ChangeLightFence", "CurvedController", "RotateSkyBox", "ChangeHeightFog"})
+                           "ChangeLightFence", "CurvedController", "RotateSkyBox", "ChangeHeightFog", "AutoDisableMe",
+                           "DestroyParticle", "AddChangeMesh", "ChangeMeshHoverboard", "CheckUseSkis", "CooldownKey",
+                           "CooldownSkis"})
     EXPECT_FALSE(placed[type].empty()) << type << " is placed in the shipped content";
+  // The fields these components have no use without.
+  const std::map<std::string, std::vector<const char*>> needs = {
+      {"AutoDisableMe", {"imageCheck"}},
+      {"DestroyParticle", {"timeMore"}},
+      {"AddChangeMesh", {"objectCheck"}},
+      {"ChangeMeshHoverboard", {"listHoverboard"}},
+      {"CheckUseSkis", {"boneControllSkis", "meshShowSkis"}},
+      {"CooldownKey", {"runProgress", "textNumMenu", "messageBox", "textTitle", "textInfo", "textStatus"}},
+      {"CooldownSkis", {"runProgress", "textNumMenu", "messageBox", "textTitle", "textInfo", "textStatus"}}};
+  for (const auto& [type, fields] : needs)
+    for (const Placed& p : placed[type])
+      for (const char* f : fields) EXPECT_TRUE(p.component.contains(f)) << p.file << ": " << type << "." << f;
   for (const Placed& p : placed["CurvedController"])
     for (const char* f : {"maxXBend", "minXBend", "maxXBias", "minXBias", "maxYBend", "minYBend", "maxYBias", "minYBias"})
       EXPECT_TRUE(p.component.contains(f)) << p.file << ": CurvedController." << f;
@@ -269,6 +300,240 @@ TEST_F(SceneContentTest, EachEffectComponentIsPlacedAndTheSceneSetsTheirFields) 
   // The debug read-out is there for developers, off in play: never woken,
   // so it registers nothing.
   EXPECT_FALSE(Modules::textDebug) << "the debug read-out is switched off in the scene";
+}
+
+// The board a hero carries on his back while he owns one and is not
+// riding, in the look of the board the player has chosen.
+TEST_F(SceneContentTest, EveryHeroCarriesTheChosenBoardOnHisBackWhileNotRidingIt) {
+  ASSERT_FALSE(Modules::listSkisUse.empty());
+  for (auto& r : Modules::listHeroUse) {
+    GameObject* h = r.Get();
+    ASSERT_TRUE(h);
+    auto* check = h->GetComponent<CheckUseSkis>();
+    ASSERT_TRUE(check) << h->name() << " has CheckUseSkis";
+    ASSERT_TRUE(check->boneControllSkis && check->meshShowSkis) << h->name();
+    EXPECT_EQ(check->boneControllSkis->name(), "Board") << "the bone the boards are ridden on";
+    EXPECT_TRUE(IsUnder(check->meshShowSkis.Get(), h));
+    EXPECT_FALSE(IsUnder(check->meshShowSkis.Get(), check->boneControllSkis.Get())) << "not the ridden board";
+    auto* add = check->meshShowSkis->GetComponent<AddChangeMesh>();
+    ASSERT_TRUE(add && add->objectCheck) << h->name();
+    auto* look = add->objectCheck->GetComponent<ChangeMeshHoverboard>();
+    ASSERT_TRUE(look) << "the copy picks the board's look";
+    for (auto& b : Modules::listSkisUse) {
+      auto* skis = b->GetComponent<SkisController>();
+      ASSERT_TRUE(skis);
+      bool listed = false;
+      for (const SetupMeshHoverboard& m : look->listHoverboard)
+        listed = listed || (m.id == skis->idSkis && m.mesh == b->GetComponent<MeshRenderer>()->mesh);
+      EXPECT_TRUE(listed) << "board " << skis->idSkis << " has its look on the back";
+    }
+  }
+
+  // The menu hero stands on his board: none on his back.
+  GameObject* hero = Modules::mainCharacter.Get();
+  ASSERT_TRUE(hero);
+  auto* check = hero->GetComponent<CheckUseSkis>();
+  GameObject* back = check->meshShowSkis.Get();
+  Transform* bone = check->boneControllSkis->transform();
+  ASSERT_EQ(bone->childCount(), 1);
+  Frames(2);
+  EXPECT_FALSE(back->activeSelf()) << "the board he stands on is not also on his back";
+  // Off the board (as in a run): on his back while he owns one.
+  Transform* standing = bone->GetChild(0);
+  standing->SetParent(nullptr, false);
+  const int skis = Modules::totalSkis;
+  const std::string code = Modules::codeSkisUse;
+  Frames(2);
+  EXPECT_TRUE(back->activeSelf()) << skis << " boards owned";
+  Modules::totalSkis = 0;
+  Frames(2);
+  EXPECT_FALSE(back->activeSelf()) << "no board owned, none carried";
+  Modules::totalSkis = 2;
+  Modules::codeSkisUse = "002";
+  Frames(2);
+  EXPECT_TRUE(back->activeSelf());
+  GameObject* board002 = nullptr;
+  for (auto& b : Modules::listSkisUse)
+    if (b->GetComponent<SkisController>()->idSkis == "002") board002 = b.Get();
+  ASSERT_TRUE(board002);
+  EXPECT_EQ(back->GetComponent<MeshRenderer>()->mesh, board002->GetComponent<MeshRenderer>()->mesh)
+      << "shown again, it takes the look of the board now chosen";
+  standing->SetParent(bone, false);
+  Frames(2);
+  EXPECT_FALSE(back->activeSelf());
+  Modules::totalSkis = skis;
+  Modules::codeSkisUse = code;
+}
+
+// A ranking row covers its avatar with a loading indicator while the
+// picture comes; a row without a link, or whose picture fails, keeps its
+// template picture and loses the indicator.
+TEST_F(SceneContentTest, RankingRowsShowTheirLoadingIndicatorUntilTheAvatarArrives) {
+  PageMainGame* main = PageMainGame::Instance();
+  ASSERT_TRUE(main && Modules::containAchievement);
+  GameObject* cam = Modules::GetChildObject(Modules::containAchievement.Get(), "MainCamera");
+  auto* results = cam ? cam->GetComponent<PageAchievement>() : nullptr;
+  ASSERT_TRUE(results && results->listTempCountry);
+
+  Picture blue;
+  blue.width = blue.height = 48;
+  blue.rgba.assign(48 * 48 * 4, 255);
+  std::vector<uint8_t> jpeg;
+  std::string error;
+  ASSERT_TRUE(EncodeJpeg(blue, 90, jpeg, error)) << error;
+  // Serves one picture when released, and none for another link.
+  struct Pictures {
+    std::atomic<bool> release{false};
+    std::string jpeg;
+    httplib::Server server;
+    std::thread serving;
+    int port = 0;
+    Pictures() {
+      server.Get("/slow.jpg", [this](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content(jpeg, "image/jpeg");
+      });
+      server.Get("/missing.jpg", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+      port = server.bind_to_any_port("127.0.0.1");
+      serving = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~Pictures() {
+      release = true;
+      server.stop();
+      serving.join();
+    }
+  } side;
+  side.jpeg.assign(jpeg.begin(), jpeg.end());
+  const std::string base = "http://127.0.0.1:" + std::to_string(side.port);
+  // Frames at a wall-clock pace, so that a reply has time to come.
+  auto framesUntil = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+
+  Ref<GameObject> built;
+  std::vector<Ref<Sprite>> avatars;
+  const std::vector<ScoreProtocol::Row> rows = {
+      {"ANN", "Null", "300"}, {"BO", base + "/slow.jpg", "200"}, {"CY", base + "/missing.jpg", "100"}};
+  ASSERT_TRUE(RankingTable::Build(
+      {results->listTempCountry.Get(), &built, Modules::containMainGame.Get(), {}, &avatars}, rows,
+      [main, &avatars](const std::string& url, int slot, Image* avatar) {
+        main->StartCoroutine(RankingTable::LoadAvatar(url, slot, avatar, &avatars));
+      }));
+  auto part = [&](int row, const char* name) {
+    GameObject* content = Modules::GetChildObject(built.Get(), "Content");
+    return Modules::GetChildObject(content->childObject(row), name);
+  };
+  auto loading = [&](int row) { return part(row, "AvatarLoading")->activeSelf(); };
+  auto picture = [&](int row) { return part(row, "Avatar")->GetComponent<Image>()->sprite; };
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_TRUE(part(row, "AvatarLoading")) << "row " << row;
+    auto* indicator = part(row, "AvatarLoading")->GetComponent<AutoDisableMe>();
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->imageCheck.Get(), part(row, "Avatar")->GetComponent<Image>()) << "its own row's avatar";
+  }
+  Frames(3);
+  EXPECT_FALSE(loading(0)) << "no link: the template picture at once";
+  EXPECT_TRUE(picture(0));
+  EXPECT_TRUE(loading(1)) << "the picture is on its way";
+  EXPECT_FALSE(picture(1));
+  EXPECT_TRUE(framesUntil([&] { return !loading(2); })) << "a failed picture gives the template's back";
+  EXPECT_EQ(picture(2), picture(0));
+  EXPECT_TRUE(loading(1)) << "still coming";
+  side.release = true;
+  EXPECT_TRUE(framesUntil([&] { return !loading(1); })) << "the picture arrived and the indicator went";
+  ASSERT_TRUE(picture(1));
+  EXPECT_EQ(picture(1)->rect.width, 48);
+  ASSERT_EQ(avatars.size(), 3u);
+  EXPECT_EQ(avatars[1], picture(1));
+
+  built->transform()->SetParent(nullptr, false);
+  Destroy(built.Get());
+  Frames(1);
+}
+
+// A child's rect in its parent's space (origin at the parent's bottom-left
+// corner), from its anchors, as the layout places it.
+UIRect InParent(const RectTransform& r, const UIRect& parent) {
+  auto axis = [](float aMin, float aMax, float pos, float delta, float pivot, float length, float& lo, float& size) {
+    size = (aMax - aMin) * length + delta;
+    const float at = (aMin + (aMax - aMin) * pivot) * length + pos;
+    lo = at - pivot * size;
+  };
+  float x, w, y, h;
+  axis(r.anchorMin.x, r.anchorMax.x, r.anchoredPosition.x, r.sizeDelta.x, r.pivot.x, parent.width, x, w);
+  axis(r.anchorMin.y, r.anchorMax.y, r.anchoredPosition.y, r.sizeDelta.y, r.pivot.y, parent.height, y, h);
+  return {x, y, w, h};
+}
+
+// Two children of one object, each the first with one of its names and a
+// component of its kind, and the part of the parent they both cover.
+struct ChildPair {
+  RectTransform *a = nullptr, *b = nullptr;
+  UIRect both;
+};
+template <class A, class B>
+ChildPair FindPair(GameObject* g, std::initializer_list<std::string_view> aNames,
+                   std::initializer_list<std::string_view> bNames) {
+  ChildPair p;
+  auto named = [](GameObject* c, std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names)
+      if (c->name() == n) return true;
+    return false;
+  };
+  for (int i = 0; i < g->childCount(); ++i) {
+    GameObject* c = g->childObject(i);
+    if (!p.a && named(c, aNames) && c->GetComponent<A>()) p.a = c->GetComponent<RectTransform>();
+    if (!p.b && named(c, bNames) && c->GetComponent<B>()) p.b = c->GetComponent<RectTransform>();
+  }
+  if (p.a && p.b) {
+    const UIRect bounds = g->GetComponent<RectTransform>()->rect();
+    p.both = InParent(*p.a, bounds).Intersect(InParent(*p.b, bounds));
+  }
+  return p;
+}
+bool Overlap(const ChildPair& p) { return p.both.width > 1 && p.both.height > 1; }
+
+// A button's label never runs into its icon: the label's rect, which the
+// phrase is fitted into in every language, keeps clear of the icon's.
+TEST_F(SceneContentTest, ButtonLabelsKeepClearOfTheirIcons) {
+  GameObject* canvas = GameObject::Find("Canvas");
+  ASSERT_TRUE(canvas);
+  std::vector<Button*> buttons;
+  canvas->GetComponentsInChildren<Button>(buttons, true);
+  int checked = 0;
+  for (Button* b : buttons) {
+    GameObject* g = b->gameObject();
+    ChildPair p = FindPair<Image, Text>(g, {"Icon"}, {"Label"});
+    if (!p.a || !p.b || !p.a->gameObject()->activeSelf()) continue;
+    ++checked;
+    EXPECT_FALSE(Overlap(p)) << g->name() << " under " << g->parentObject()->name()
+                             << ": the label overlaps the icon by " << p.both.width;
+  }
+  EXPECT_GT(checked, 5);
+}
+
+// A box's title is fitted into the room its close button leaves: a long
+// title ("HERAUSFORDERUNG", "OBTENIR UN HOVERBOARD") never runs under it.
+TEST_F(SceneContentTest, BoxTitlesKeepClearOfTheCloseButton) {
+  GameObject* canvas = GameObject::Find("Canvas");
+  ASSERT_TRUE(canvas);
+  std::vector<RectTransform*> rects;
+  canvas->GetComponentsInChildren<RectTransform>(rects, true);
+  int checked = 0;
+  for (RectTransform* panel : rects) {
+    if (panel->gameObject()->name() != "Panel") continue;
+    ChildPair p = FindPair<Text, Button>(panel->gameObject(), {"Title"}, {"ButtonClose", "Close"});
+    if (!p.a || !p.b) continue;
+    ++checked;
+    const std::string box = panel->gameObject()->parentObject()->name();
+    EXPECT_FALSE(Overlap(p)) << box << ": the title runs under the close button";
+    EXPECT_TRUE(p.a->GetComponent<FitLabelWidth>()) << box << ": the title is fitted to its width";
+  }
+  EXPECT_GE(checked, 10);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST(RoomProtocol, EveryMessageSurvivesARoundTrip) {
       CopyCreated{{1001, "PreSyncServer", 1}},
       CopyDestroyed{1001},
       StreamFrom{1, 1001, "jpeg"},
+      Redirect{"10.0.0.2:8080", "Track 7", true},
   };
   ASSERT_EQ(all.size(), std::variant_size_v<Message> + 1);  // every kind, the call twice
   for (const Message& m : all) {

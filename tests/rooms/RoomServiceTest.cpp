@@ -51,15 +51,7 @@ class RoomServiceTest : public ::testing::Test {
   }
 
   // Services every client until `done`, for at most `seconds`.
-  bool Until(const std::function<bool()>& done, double seconds = 5) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      for (auto& p : players_) p->client.Service();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
+  bool Until(const std::function<bool()>& done, double seconds = 5) { return ServiceUntil(players_, done, seconds); }
   void Pump(double seconds) { Until([] { return false; }, seconds); }
 
   // A matched pair: `a` made the room (master), `b` joined it at random.

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/platform/RoomClient.h"
@@ -65,5 +69,18 @@ struct RoomTestPlayer {
     return "";
   }
 };
+
+// Services every player's client, as each game's frame loop would, until
+// `done`, for at most `seconds`.
+inline bool ServiceUntil(std::vector<std::unique_ptr<RoomTestPlayer>>& players, const std::function<bool()>& done,
+                         double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    for (auto& p : players) p->client.Service();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
 
 }  // namespace velmora

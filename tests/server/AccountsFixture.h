@@ -36,7 +36,12 @@ class AccountsFixture : public ServiceFixture {
 
   JsonReply Call(const std::string& path, const nlohmann::json& body,
                  const std::string& ticket = "") {
-    httplib::Client client("127.0.0.1", port);
+    return CallAt(port, path, body, ticket);
+  }
+  // A call to the backend on nodePort; safe from several threads at once.
+  static JsonReply CallAt(int nodePort, const std::string& path, const nlohmann::json& body,
+                          const std::string& ticket = "") {
+    httplib::Client client("127.0.0.1", nodePort);
     client.set_read_timeout(30, 0);
     httplib::Headers headers;
     if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);

@@ -52,9 +52,8 @@ class ServiceFixture : public ::testing::Test {
       std::string error;
       ASSERT_TRUE(pg.Create("t_" + std::to_string(::getpid()), error)) << error;
       config.db = pg.ConnInfo();
-      // Beside a database the accounts file would go to the working
-      // directory, which tests running at once share.
-      config.accounts.db = "sqlite:" + (dir / "accounts.db").string();
+      // The accounts live in the same database; their mail needs a place.
+      config.accounts.outboxDir = (dir / "outbox").string();
     }
     config.score.addressRate = 0;
     config.score.deviceRate = 0;

@@ -113,6 +113,11 @@ TEST(TextLayoutTest, WrapsAtSpacesAndBreaksLongWords) {
       {"aa<color=red>aa</color> aa", 25, {"aaaa", "aa"}},
       {"中文字", 25, {"中文", "字"}},
       {"ab中文", 25, {"ab中", "文"}},
+      // Closing punctuation stays with what it closes, opening punctuation
+      // with what it opens.
+      {"中文，字", 25, {"中", "文，", "字"}},
+      {"中文「字」", 35, {"中文", "「字」"}},
+      {"中文。", 25, {"中", "文。"}},
       {"", 100, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.source, c.width), c.lines) << c.source << " in " << c.width;

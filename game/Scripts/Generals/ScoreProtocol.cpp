@@ -118,7 +118,7 @@ Routine ScoreProtocol::LoadAvatar(std::string url, std::function<void(Ref<Sprite
   constexpr float kPollStep = 0.1f;
   // Avatars are shown from their bottom-left corner at this size at most.
   constexpr int kAvatarSide = 128;
-  if (url.empty() || url == "Null") co_return;
+  if (!IsAvatarLink(url)) co_return;
   auto request = WebRequest::Get(url);
   while (!request->isDone()) co_await WaitForSeconds{kPollStep};
   if (!request->error().empty()) co_return;

@@ -68,6 +68,9 @@ class ScoreProtocol {
   // reuses it; the routine stops, and `use` is not called, when its owner
   // is switched off.
   static Routine LoadAvatar(std::string url, std::function<void(Ref<Sprite>)> use);
+  // Whether a row's avatar field is a link to download ("Null" or empty
+  // is none).
+  static bool IsAvatarLink(const std::string& url) { return !url.empty() && url != "Null"; }
 
   // Rows of a ranking reply, best first; false for "null" or an empty text
   // (no data: the caller keeps what it showed).

@@ -1,8 +1,9 @@
 // A second live-view sender, by remote call: it captures the race camera's
 // picture as the networked one does and sends it with "SendImage" to every
 // player, this one included, so one raw image shows whatever picture came
-// last. The race itself uses the networked copies (SendViewEnemyNew); this
-// one serves a scene that wants a picture without a networked copy.
+// last. The race itself uses the networked copies (SendViewEnemyNew), and
+// no shipped scene places this one: in the rival panel it would show the
+// player's own screen as often as the rival's.
 #pragma once
 
 #include <string>

@@ -7,9 +7,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
-#include "game/Scripts/Generals/LanguageText.h"
 #include "game/Scripts/Generals/Modules.h"
-#include "game/Scripts/Generals/RunEffectViewEnemy.h"
 
 namespace velmora {
 
@@ -86,10 +84,9 @@ void SendViewEnemyNew::ReadView(const std::string& in) {
   if (!sprite) return;
   sprite->pivot = {0.5f, 0.5f};
   image->sprite = sprite;
+  // The rival panel's waiting indicator goes by itself once its picture
+  // slot shows a picture (AutoDisableMe on it).
   ++picturesShown;
-  // The rival's screen is here: the waiting indicator goes.
-  if (GameObject* panel = Modules::panelViewEnemy.Get())
-    if (auto* effect = panel->GetComponent<RunEffectViewEnemy>()) Show(effect->imageLoading, false);
 }
 
 }  // namespace velmora

@@ -71,7 +71,9 @@ void MessagePauseGame::ButtonCloseClick() {
   Modules::PlayAudioClipFree(Modules::audioButton.Get(), false);
 }
 
-void MessagePauseGame::ButtonHomeClick() {
+void MessagePauseGame::ButtonHomeClick() { LeaveRunForMenu(gameObject()); }
+
+void MessagePauseGame::LeaveRunForMenu(GameObject* box) {
   Modules::CheckShowAds();
   Time::SetTimeScale(1);
   Modules::UpdateIndexRunTerrain();
@@ -81,7 +83,7 @@ void MessagePauseGame::ButtonHomeClick() {
   }
   Modules::totalCoin += Modules::coinPlayer;
   Modules::SaveCoin();
-  gameObject()->SetActive(false);
+  if (box) box->SetActive(false);
   Modules::autoTapPlay = false;
   if (PageMainGame* page = PageMainGame::Instance()) page->ResetGame();
 }

@@ -25,6 +25,11 @@ class MessagePauseGame : public Component {
   void ButtonCloseClick();
   void ButtonHomeClick();
   void ChangeAllLanguage();
+
+  // Leaves the run for the menu without the game-over pages, as the pause
+  // box's home button and the race's result box do: the run's coins and a
+  // new best score are kept, the box goes and the game is reset.
+  static void LeaveRunForMenu(GameObject* box);
 };
 
 }  // namespace velmora

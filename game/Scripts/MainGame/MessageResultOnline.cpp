@@ -7,7 +7,7 @@
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/RunEffectViewEnemy.h"
 #include "game/Scripts/MainGame/MenuBoxText.h"
-#include "game/Scripts/MainGame/PageMainGame.h"
+#include "game/Scripts/MainGame/MessagePauseGame.h"
 
 namespace velmora {
 
@@ -49,17 +49,7 @@ void MessageResultOnline::UpdateLanguages() {
 void MessageResultOnline::ButtonOkayClick() {
   if (!gameObject()->activeSelf()) return;
   PlayMenuButtonSound();
-  Modules::CheckShowAds();
-  Modules::UpdateIndexRunTerrain();
-  if (Modules::scorePlayer > Modules::totalScore) {
-    Modules::totalScore = Modules::scorePlayer;
-    Modules::SaveScore();
-  }
-  Modules::totalCoin += Modules::coinPlayer;
-  Modules::SaveCoin();
-  gameObject()->SetActive(false);
-  Modules::autoTapPlay = false;
-  if (PageMainGame* page = PageMainGame::Instance()) page->ResetGame();
+  MessagePauseGame::LeaveRunForMenu(gameObject());
 }
 
 }  // namespace velmora

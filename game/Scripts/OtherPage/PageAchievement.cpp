@@ -54,7 +54,7 @@ void PageAchievement::Reflect(TypeBuilder<PageAchievement>& t) {
   F(textNoName) F(textTopFriendA) F(textTopFriendB) F(textTopFriendC) F(textTopCountryA) F(textTopCountryB)
   F(textTopCountryC) F(textTopWorldA) F(textTopWorldB) F(textTopWorldC) F(textTopMultiplayerA)
   F(textTopMultiplayerB) F(textTopMultiplayerC) F(textLoadingA) F(textLoadingB) F(textLoadingC) F(textLoadingD)
-  F(textLoginFB) F(textNoteBonus)
+  F(textLoginFB) F(textNoteBonus) F(textNoRaces)
 #undef F
 #define M(x) t.Method<&PageAchievement::x>(#x);
   M(CallStart) M(ChangeAllLanguage) M(DoubleCoins) M(CallReward) M(BlinkDoubleCoin) M(PostScoreFacebook)
@@ -82,6 +82,7 @@ void PageAchievement::ChangeAllLanguage() {
   for (Text* t : {textLoadingA.Get(), textLoadingB.Get(), textLoadingC.Get(), textLoadingD.Get()})
     SetPhrase(t, AllLanguages::topLoading);
   SetPhrase(textLoginFB.Get(), AllLanguages::topLoginFacebook);
+  SetPhrase(textNoRaces.Get(), AllLanguages::menuRoomsNoRaces, true);
   int i = Modules::indexLanguage;
   SetPhrase(textNoteBonus.Get(), AllLanguages::Get(AllLanguages::topNoteGetStart, i) + " 10000 " +
                                     AllLanguages::Get(AllLanguages::topNoteGetEnd, i));
@@ -269,6 +270,8 @@ void PageAchievement::BuildTable(Table table, const std::string& reply) {
   };
   if (!RankingTable::Build({s.listTemp, s.panelTop, s.parentList, s.point, s.listAvatar}, rows, load)) return;
   Show(s.panelLoading, false);
+  if (table == Table::multiplayer)
+    if (Text* t = textNoRaces.Get()) Show(t->gameObject(), rows.empty());
 }
 
 Routine PageAchievement::LoadImage(std::string url, int index, Ref<Image> avatar,

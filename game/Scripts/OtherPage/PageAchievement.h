@@ -49,6 +49,8 @@ class PageAchievement : public Component {
   Ref<Text> textTopMultiplayerA, textTopMultiplayerB, textTopMultiplayerC;
   Ref<Text> textLoadingA, textLoadingB, textLoadingC, textLoadingD;
   Ref<Text> textLoginFB, textNoteBonus;
+  // Shown on the multiplayer tab while the service has seen no race.
+  Ref<Text> textNoRaces;
 
   static void Reflect(TypeBuilder<PageAchievement>& t);
 

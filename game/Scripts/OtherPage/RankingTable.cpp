@@ -1,5 +1,7 @@
 #include "game/Scripts/OtherPage/RankingTable.h"
 
+#include <utility>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -38,6 +40,9 @@ bool Build(const Slots& s, const std::vector<ScoreProtocol::Row>& rows,
   GameObject* item = content ? Modules::GetChildObject(content, "Item") : nullptr;
   // With no rows there is no first row to fill the template's.
   if (item && rows.empty()) item->SetActive(false);
+  // The downloads start once every row is made: a download under way
+  // changes its row's picture, and the later rows are copies of the first.
+  std::vector<std::pair<size_t, Ref<Image>>> avatars;
   for (size_t i = 0; item && i < rows.size(); ++i) {
     const ScoreProtocol::Row& r = rows[i];
     GameObject* row = item;
@@ -48,11 +53,13 @@ bool Build(const Slots& s, const std::vector<ScoreProtocol::Row>& rows,
     }
     if (auto* t = ChildComponent<Text>(row, "Name")) t->text = r.name;
     s.listAvatar->emplace_back();
-    if (loadAvatar)
-      if (auto* avatar = ChildComponent<Image>(row, "Avatar")) loadAvatar(r.avatar, int(i), avatar);
+    if (auto* avatar = ChildComponent<Image>(row, "Avatar")) avatars.emplace_back(i, avatar);
     if (auto* t = ChildComponent<Text>(row, "Score")) t->text = r.score;
     if (auto* t = ChildComponent<Text>(row, "Index")) t->text = std::to_string(i + 1);
   }
+  if (loadAvatar)
+    for (auto& [i, avatar] : avatars)
+      if (Image* image = avatar.Get()) loadAvatar(rows[i].avatar, int(i), image);
   if (auto* rect = list->GetComponent<RectTransform>())
     rect->SetLocalPosition(s.point);
   else
@@ -60,12 +67,42 @@ bool Build(const Slots& s, const std::vector<ScoreProtocol::Row>& rows,
   return true;
 }
 
+namespace {
+
+// While a row's picture is on its way the row's image is empty, so that
+// the loading indicator over it (which goes once the image shows a
+// picture) stays; a download that fails, or stops with its page, gives
+// the row its template picture back.
+struct AvatarLoading {
+  Ref<Image> avatar;
+  Ref<Sprite> templatePicture;
+  bool arrived = false;
+
+  explicit AvatarLoading(Ref<Image> image) : avatar(image) {
+    if (Image* i = avatar.Get()) {
+      templatePicture = i->sprite;
+      i->sprite = {};
+    }
+  }
+  ~AvatarLoading() {
+    if (arrived) return;
+    if (Image* i = avatar.Get(); i && !i->sprite) i->sprite = templatePicture;
+  }
+  AvatarLoading(const AvatarLoading&) = delete;
+  AvatarLoading& operator=(const AvatarLoading&) = delete;
+};
+
+}  // namespace
+
 Routine LoadAvatar(std::string url, int index, Ref<Image> avatar, std::vector<Ref<Sprite>>* listAvatar) {
-  co_await ScoreProtocol::LoadAvatar(std::move(url), [avatar, index, listAvatar](Ref<Sprite> sprite) {
+  if (!ScoreProtocol::IsAvatarLink(url)) co_return;
+  AvatarLoading loading(avatar);
+  co_await ScoreProtocol::LoadAvatar(std::move(url), [&loading, avatar, index, listAvatar](Ref<Sprite> sprite) {
     // The row may have gone with a newer table while the picture came.
     Image* image = avatar.Get();
     if (!image || image->gameObject()->IsDestroyRequested()) return;
     image->sprite = sprite;
+    loading.arrived = true;
     if (index >= 0 && size_t(index) < listAvatar->size()) (*listAvatar)[size_t(index)] = sprite;
   });
 }

@@ -38,7 +38,11 @@ bool Build(const Slots& slots, const std::vector<ScoreProtocol::Row>& rows,
            const std::function<void(const std::string& url, int slot, Image* avatar)>& loadAvatar);
 
 // Downloads a row's avatar into its image and its slot of `listAvatar`;
-// a row gone with a newer table in the meantime is left alone.
+// a row gone with a newer table in the meantime is left alone. While the
+// picture comes the image is empty, which keeps the row's loading
+// indicator (`AutoDisableMe`) showing; a failed or stopped download gives
+// the row its template picture back, and a row without a link keeps it
+// throughout.
 Routine LoadAvatar(std::string url, int index, Ref<Image> avatar, std::vector<Ref<Sprite>>* listAvatar);
 
 // Whether a multiplayer ranking request was answered with no rows: a
