@@ -3,10 +3,10 @@
 // after a line "---", the part file the scene may name as "part.json".
 // Fields of every kind the loader reads are registered on one component, so
 // that values, references, copies and the building of a live scene are all
-// reached. A file that is accepted is built, woken and run for a frame.
-#include <unistd.h>
-
+// reached. A file that is accepted is built, woken and run for a frame; one
+// that is refused gets a content error that quotes its bytes escaped.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/Utf8Sequence.h"
+#include "fuzz/FuzzWorkDir.h"
 
 namespace velmora {
 
@@ -61,9 +63,16 @@ class FuzzFields : public Component {
     t.Method<&FuzzFields::Ping>("Ping");
   }
   void Ping() { ++number; }
+  // Copies one input may make: a tree that copies itself when it starts
+  // would otherwise grow without end, as such a script would in the game.
+  static inline int copiesLeft = 0;
+
   void Start() override {
     // What a component does with what it was given: copy a referenced tree.
-    if (GameObject* g = object.Get(); g && number == 7) Instantiate(g);
+    if (GameObject* g = object.Get(); g && number == 7 && copiesLeft > 0) {
+      --copiesLeft;
+      Instantiate(g);
+    }
   }
 };
 
@@ -73,17 +82,15 @@ using namespace velmora;
 
 namespace {
 
-std::filesystem::path Dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("velmora-fuzz-content-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
 void Write(const std::filesystem::path& file, std::string_view text) {
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
+}
+
+// A refusal says it is one, and quotes the file's bytes escaped, never raw.
+bool IsContentError(const std::string& error) {
+  if (error.rfind("content error: ", 0) == 0 && EscapeForMessage(error) == error) return true;
+  std::fprintf(stderr, "not a content error: %s\n", EscapeForMessage(error).c_str());
+  return false;
 }
 
 }  // namespace
@@ -102,17 +109,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cut = input.find("\n---\n");
   const std::string_view scene = input.substr(0, cut);
   const std::string_view part = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 5);
-  Write(Dir() / "scene.json", scene);
-  Write(Dir() / "part.json", part);
+  Write(FuzzWorkDir("content") / "scene.json", scene);
+  Write(FuzzWorkDir("content") / "part.json", part);
 
   Engine::Init();
+  FuzzFields::copiesLeft = 4;
   SceneManager::ResetForTests();
   std::string error;
-  ContentLoader::AddTemplateFromText("template.json", std::string(scene), error);
-  if (ContentLoader::AddScene("Fuzz", Dir() / "scene.json", error)) {
+  if (!ContentLoader::AddTemplateFromText("template.json", std::string(scene), error) && !IsContentError(error))
+    std::abort();
+  error.clear();
+  if (ContentLoader::AddScene("Fuzz", FuzzWorkDir("content") / "scene.json", error)) {
     if (!ContentLoader::BuildScene("Fuzz", error)) std::abort();  // checked once, it must build
     Engine::Tick(1.0f / 60);
-  } else if (error.rfind("content error: ", 0) != 0) {
+  } else if (!IsContentError(error)) {
     std::abort();
   }
   Engine::Shutdown();

@@ -3,18 +3,21 @@
 # and runs each one from its seed corpus in fuzz/corpus/, a few at a time,
 # then prints one JSON line per target and figure:
 #   {"metric":"fuzz.fuzz_content.executions","value":1234567,"unit":"runs"}
+#   {"metric":"fuzz.fuzz_content.executions_per_second","value":2345,"unit":"runs/s"}
 #   {"metric":"fuzz.fuzz_content.crashes","value":0,"unit":"crashes"}
 # A target stops at its first crash, leak or hang and leaves the input that
 # caused it under build/fuzz/artifacts/. The exit status is 1 when any target
 # found one.
 #
-# Usage: bench/fuzz/run.sh [--seconds S] [--runs N] [--jobs J] [--workers W] [--no-build] [TARGET...]
+# Usage: bench/fuzz/run.sh [--seconds S] [--runs N] [--jobs J] [--workers W] [--no-build] [--report] [TARGET...]
 #   --seconds S  time per target (default 30)
 #   --runs N     stop a target after N executions instead (no time limit
 #                unless --seconds is given too); the goal is 10000000 each
 #   --jobs J     targets run at once (default 2)
 #   --workers W  processes per target, sharing its corpus, each given an
 #                equal share of --runs; the executions printed are their sum
+#   --report     run nothing: print the figures of each target's last run
+#                again, from its logs (targets run by separate calls, say)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -23,6 +26,7 @@ runs=""
 jobs=2
 workers=1
 build=1
+report=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -31,7 +35,8 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift 2 ;;
     --workers) workers="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    --report) report=1; build=0; shift ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -63,7 +68,7 @@ max_len() {
 }
 dict() {
   case "$1" in
-    fuzz_content|fuzz_language_file) echo "-dict=fuzz/dict/json.dict" ;;
+    fuzz_content|fuzz_language_file|fuzz_accounts_service|fuzz_backend_reply) echo "-dict=fuzz/dict/json.dict" ;;
     fuzz_geocode) echo "-dict=fuzz/dict/xml.dict" ;;
   esac
 }
@@ -91,7 +96,7 @@ run_one() {
 }
 
 running=0
-for t in "${targets[@]}"; do
+[ "$report" = 1 ] || for t in "${targets[@]}"; do
   if [ ! -x "build/fuzz/fuzz/$t" ]; then echo "no fuzz target $t" >&2; exit 2; fi
   rm -f "$out/$t.status"
   run_one "$t" &
@@ -103,12 +108,21 @@ for t in "${targets[@]}"; do
 done
 wait
 
+# The sum over a target's workers of one final figure of libFuzzer's.
+stat() {
+  { cat "$out/$1".*.log 2>/dev/null || true; } | sed -n "s/^stat::$2: *\([0-9]*\).*/\1/p" |
+    awk '{ s += $1 } END { print s + 0 }'
+}
+
 failed=0
 for t in "${targets[@]}"; do
-  executions=$(cat "$out/$t".*.log | sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' |
-               awk '{ s += $1 } END { print s + 0 }')
+  executions=$(stat "$t" number_of_executed_units)
+  rate=$(stat "$t" average_exec_per_sec)
   crashes=0
-  if [ "$(cat "$out/$t.status" 2>/dev/null || echo 1)" != 0 ]; then
+  if ! ls "$out/$t".*.log >/dev/null 2>&1; then
+    failed=1
+    echo "fuzz: $t has not run" >&2
+  elif [ "$(cat "$out/$t.status" 2>/dev/null || echo 1)" != 0 ]; then
     failed=1
     crashes=$(cat "$out/$t".*.log | grep -c "Test unit written" || true)
     if [ "$crashes" -gt 0 ]; then
@@ -121,6 +135,7 @@ for t in "${targets[@]}"; do
     fi
   fi
   echo "{\"metric\":\"fuzz.$t.executions\",\"value\":${executions:-0},\"unit\":\"runs\"}"
+  echo "{\"metric\":\"fuzz.$t.executions_per_second\",\"value\":${rate:-0},\"unit\":\"runs/s\"}"
   echo "{\"metric\":\"fuzz.$t.crashes\",\"value\":$crashes,\"unit\":\"crashes\"}"
 done
 exit "$failed"

@@ -1,6 +1,7 @@
 #include "engine/core/ContentLoader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/Utf8Sequence.h"
 
 namespace velmora {
 
@@ -71,7 +73,7 @@ bool ParseJson(const std::string& label, const std::string& text, json& out, std
 
 bool ContentReader::Fail(const std::string& message) const {
   if (ctx_ && ctx_->error.empty())
-    ctx_->error = "content error: " + ctx_->file + ": " + (path_.empty() ? "/" : path_) + ": " + message;
+    ctx_->error = "content error: " + ContentLabel(ctx_->file) + ": " + (path_.empty() ? "/" : EscapeForMessage(path_)) + ": " + message;
   return false;
 }
 
@@ -87,7 +89,7 @@ bool ContentReader::CheckKeys(const char* const* keys, size_t count) const {
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool known = false;
     for (size_t i = 0; i < count && !known; ++i) known = it.key() == keys[i];
-    if (!known) return ContentReader(&it.value(), ctx_, Child(path_, it.key())).Fail("unknown field \"" + it.key() + "\"");
+    if (!known) return ContentReader(&it.value(), ctx_, Child(path_, it.key())).Fail("unknown field " + ContentQuoted(it.key()));
   }
   return true;
 }
@@ -179,7 +181,7 @@ bool ContentReader::ReadEnum(int& out, const char* const* names, size_t count) c
       }
     std::string list;
     for (size_t i = 0; i < count; ++i) list += (i ? ", " : "") + std::string(names[i]);
-    return Fail("unknown value \"" + s + "\" (one of: " + list + ")");
+    return Fail("unknown value " + ContentQuoted(s) + " (one of: " + list + ")");
   }
   return Fail(names ? "expected the name of a value" : "expected an integer");
 }
@@ -190,7 +192,7 @@ bool ContentReader::ReadRef(void* storage, RefAssign assign, AssetAssign assetAs
   if (j.is_object() && j.size() == 1 && j.contains("asset")) {
     if (!j["asset"].is_string()) return Fail("expected an asset name");
     std::string name = j["asset"].get<std::string>();
-    if (!assetAssign(storage, name)) return Fail("no asset \"" + name + "\" of this kind");
+    if (!assetAssign(storage, name)) return Fail("no asset " + ContentQuoted(name) + " of this kind");
     return true;
   }
   if (!j.is_object() || j.size() != 1 || !(j.contains("ref") || j.contains("template")))
@@ -240,9 +242,11 @@ bool ApplyTransformAndFlags(const json& j, const std::string& path, LoadContext&
     const json& l = j["layer"];
     int layer = -1;
     if (l.is_string()) layer = LayerMask::NameToLayer(l.get<std::string>());
-    else if (l.is_number_integer()) layer = l.get<int>();
+    else if (l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() < LayerMask::kMaxLayers)
+      layer = int(l.get<std::int64_t>());
     if (layer < 0 || layer >= LayerMask::kMaxLayers)
-      return Fail(ctx, Child(path, "layer"), "unknown layer " + l.dump());
+      return Fail(ctx, Child(path, "layer"),
+                  "unknown layer " + (l.is_string() ? ContentQuoted(l.get<std::string>()) : EscapeForMessage(l.dump())));
     g->SetLayer(layer);
   }
   return true;
@@ -254,7 +258,7 @@ bool ApplyFields(const json& j, const std::string& path, LoadContext& ctx, Compo
     const std::string& key = it.key();
     if ((classKey && key == classKey) || key == "enabled") continue;
     const FieldInfo* f = type->FindField(key);
-    if (!f) return Fail(ctx, Child(path, key), "unknown field \"" + key + "\" of " + type->name);
+    if (!f) return Fail(ctx, Child(path, key), "unknown field " + ContentQuoted(key) + " of " + type->name);
     if (!f->parse(c, ContentReader(&it.value(), &ctx, Child(path, key)))) return false;
   }
   if (j.contains("enabled")) {
@@ -280,8 +284,8 @@ bool AddComponents(const json& j, const std::string& path, LoadContext& ctx, Gam
       return Fail(ctx, cp, "expected a component {\"type\": \"Name\", ...}");
     std::string typeName = cj[classKey].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) return Fail(ctx, Child(cp, classKey), "unknown component \"" + typeName + "\"");
-    if (!type->create) return Fail(ctx, Child(cp, classKey), "component \"" + typeName + "\" cannot be placed");
+    if (!type) return Fail(ctx, Child(cp, classKey), "unknown component " + ContentQuoted(typeName));
+    if (!type->create) return Fail(ctx, Child(cp, classKey), "component " + ContentQuoted(typeName) + " cannot be placed");
     Component* c = g->AddComponent(*type);
     if (!ApplyFields(cj, cp, ctx, c, type, classKey)) return false;
   }
@@ -337,7 +341,7 @@ bool ApplyOverrides(const json& j, const std::string& path, LoadContext& ctx, Ga
       const std::string p = o["path"].get<std::string>();
       Transform* t = roots ? nullptr : g->transform()->Find(p);
       target = roots ? FindByPath(*roots, p) : t ? t->gameObject() : nullptr;
-      if (!target) return Fail(ctx, Child(op, "path"), (roots ? "no object \"" : "no child \"") + p + "\"");
+      if (!target) return Fail(ctx, Child(op, "path"), std::string(roots ? "no object " : "no child ") + ContentQuoted(p));
     } else if (roots) {
       return Fail(ctx, Child(op, "path"), "expected the path of a scene object");
     }
@@ -348,7 +352,7 @@ bool ApplyOverrides(const json& j, const std::string& path, LoadContext& ctx, Ga
         c = k;
         break;
       }
-    if (!c) return Fail(ctx, Child(op, "component"), "object has no \"" + o["component"].get<std::string>() + "\"");
+    if (!c) return Fail(ctx, Child(op, "component"), "object has no " + ContentQuoted(o["component"].get<std::string>()));
     if (!ApplyFields(o["fields"], Child(op, "fields"), ctx, c, c->type())) return false;
   }
   return true;
@@ -362,7 +366,7 @@ bool BuildObject(const json& j, const std::string& path, LoadContext& ctx, GameO
   for (auto it = j.begin(); it != j.end(); ++it)
     if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
         std::end(known))
-      return Fail(ctx, Child(path, it.key()), "unknown key \"" + it.key() + "\"");
+      return Fail(ctx, Child(path, it.key()), "unknown key " + ContentQuoted(it.key()));
 
   GameObject* g = nullptr;
   if (j.contains("instance")) {
@@ -390,7 +394,7 @@ bool ResolveRefs(LoadContext& ctx) {
       if (!target) return false;
     } else {
       target = FindByPath(ctx.roots, r.path);
-      if (!target) return Fail(ctx, r.where, "no object \"" + r.path + "\" in this file");
+      if (!target) return Fail(ctx, r.where, "no object " + ContentQuoted(r.path) + " in this file");
     }
     std::string err;
     if (!r.assign(r.storage, target, err)) return Fail(ctx, r.where, err);
@@ -408,11 +412,11 @@ GameObject* BuildTemplate(const std::string& name, LoadContext& outer, const std
   Store& st = St();
   auto jit = st.templateJson.find(name);
   if (jit == st.templateJson.end()) {
-    Fail(outer, where, "no template \"" + name + "\"");
+    Fail(outer, where, "no template " + ContentQuoted(name));
     return nullptr;
   }
   if (std::find(outer.instanceStack.begin(), outer.instanceStack.end(), name) != outer.instanceStack.end()) {
-    Fail(outer, where, "template \"" + name + "\" contains itself");
+    Fail(outer, where, "template " + ContentQuoted(name) + " contains itself");
     return nullptr;
   }
   LoadContext ctx;
@@ -453,7 +457,7 @@ bool BuildSceneJson(const std::string& file, const json& j, bool asTemplates, Lo
     return Fail(ctx, "", "a scene is {\"objects\": [...]}");
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "objects" && it.key() != "name" && it.key() != "parts")
-      return Fail(ctx, Child("", it.key()), "unknown key \"" + it.key() + "\"");
+      return Fail(ctx, Child("", it.key()), "unknown key " + ContentQuoted(it.key()));
   const json& list = j["objects"];
   for (size_t i = 0; i < list.size(); ++i) {
     GameObject* g = nullptr;
@@ -476,7 +480,7 @@ bool BuildSceneJson(const std::string& file, const json& j, bool asTemplates, Lo
       if (part.contains("parent")) {
         if (!part["parent"].is_string()) return Fail(ctx, Child(where, "parent"), "expected the path of a scene object");
         parent = FindByPath(ctx.roots, part["parent"].get<std::string>());
-        if (!parent) return Fail(ctx, Child(where, "parent"), "no object \"" + part["parent"].get<std::string>() + "\"");
+        if (!parent) return Fail(ctx, Child(where, "parent"), "no object " + ContentQuoted(part["parent"].get<std::string>()));
       }
       const json& pj = part[kPartText];
       ctx.file = part["file"].get<std::string>();
@@ -484,7 +488,7 @@ bool BuildSceneJson(const std::string& file, const json& j, bool asTemplates, Lo
         return Fail(ctx, "", "a scene part is {\"objects\": [...], \"override\": [...]}");
       for (auto it = pj.begin(); it != pj.end(); ++it)
         if (it.key() != "objects" && it.key() != "override")
-          return Fail(ctx, Child("", it.key()), "unknown key \"" + it.key() + "\"");
+          return Fail(ctx, Child("", it.key()), "unknown key " + ContentQuoted(it.key()));
       const json& objects = pj["objects"];
       for (size_t k = 0; k < objects.size(); ++k) {
         GameObject* g = nullptr;
@@ -534,7 +538,7 @@ bool WakeScene(LoadContext& ctx) {
 bool ContentLoader::LoadTemplates(const std::filesystem::path& dir, std::string& error) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    error = "content error: " + dir.string() + ": no such directory";
+    error = "content error: " + ContentLabel(dir.string()) + ": no such directory";
     return false;
   }
   std::vector<std::filesystem::path> files;
@@ -548,13 +552,13 @@ bool ContentLoader::LoadTemplates(const std::filesystem::path& dir, std::string&
     json j;
     if (!ReadFile(f, text, error) || !ParseJson(f.string(), text, j, error)) return false;
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
-      error = "content error: " + f.string() + ": /: a template is one object with a \"name\"";
+      error = "content error: " + ContentLabel(f.string()) + ": /: a template is one object with a \"name\"";
       return false;
     }
     std::string name = j["name"].get<std::string>();
     if (st.templateFiles.count(name)) {
-      error = "content error: " + f.string() + ": /name: template \"" + name + "\" is also defined in " +
-              st.templateFiles[name];
+      error = "content error: " + ContentLabel(f.string()) + ": /name: template " + ContentQuoted(name) + " is also defined in " +
+              ContentLabel(st.templateFiles[name]);
       return false;
     }
     st.templateFiles[name] = f.string();
@@ -576,7 +580,7 @@ bool ContentLoader::AddTemplateFromText(const std::string& fileLabel, const std:
   json j;
   if (!ParseJson(fileLabel, jsonText, j, error)) return false;
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
-    error = "content error: " + fileLabel + ": /: a template is one object with a \"name\"";
+    error = "content error: " + ContentLabel(fileLabel) + ": /: a template is one object with a \"name\"";
     return false;
   }
   std::string name = j["name"].get<std::string>();

@@ -11,7 +11,7 @@ namespace velmora {
 bool ReadContentFile(const std::filesystem::path& file, std::string& text, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = "content error: " + file.string() + ": cannot be read";
+    error = "content error: " + ContentLabel(file.string()) + ": cannot be read";
     return false;
   }
   std::ostringstream ss;
@@ -24,7 +24,7 @@ bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pai
                           std::string& error) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    error = "content error: " + dir.string() + ": no such directory";
+    error = "content error: " + ContentLabel(dir.string()) + ": no such directory";
     return false;
   }
   std::vector<std::filesystem::path> paths;
@@ -32,7 +32,7 @@ bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pai
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file() && it->path().extension() == ".json") paths.push_back(it->path());
   if (ec) {
-    error = "content error: " + dir.string() + ": " + ec.message();
+    error = "content error: " + ContentLabel(dir.string()) + ": " + ec.message();
     return false;
   }
   std::sort(paths.begin(), paths.end());
@@ -78,6 +78,8 @@ std::string ContentJsonFault(const std::string& text, const nlohmann::json::exce
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": not valid JSON (" +
          EscapeForMessage(reason) + ")";
 }
+
+std::string ContentLabel(std::string_view file) { return EscapeForMessage(file); }
 
 std::string ContentQuoted(std::string_view text) { return "\"" + EscapeForMessage(text, true) + "\""; }
 

@@ -32,6 +32,10 @@ bool ReadContentDirectory(const std::filesystem::path& dir, std::vector<std::pai
 // appearance of its literal.
 std::string ContentJsonFault(const std::string& text, const nlohmann::json::exception& e);
 
+// A file's name as content errors give it: escaped like the names they quote,
+// since it may come from another file (a scene's parts).
+std::string ContentLabel(std::string_view file);
+
 // The JSON of a text, or false with "content error: LABEL: line L, column C:
 // not valid JSON (...)". Every content loader parses through this, so every
 // file's syntax errors read alike.
@@ -40,7 +44,7 @@ bool ParseContentJson(const std::string& label, const std::string& text, Json& o
   try {
     out = Json::parse(text);
   } catch (const nlohmann::json::exception& e) {
-    error = "content error: " + label + ": " + ContentJsonFault(text, e);
+    error = "content error: " + ContentLabel(label) + ": " + ContentJsonFault(text, e);
     return false;
   }
   return true;

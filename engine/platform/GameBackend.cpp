@@ -1,6 +1,9 @@
 #include "engine/platform/GameBackend.h"
 
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Trace.h"
 #include "engine/platform/WebRequest.h"
@@ -29,10 +32,54 @@ void TraceAnswer(const char* action, bool ok, int code) {
                               {"code", std::to_string(code)}});
 }
 
-// Calls `path` with `body`; hands the parsed reply to `ok`, or an error to
-// `fail`. The answer is traced under `action`.
+// Members of a reply, by type; anything else reads as empty.
+std::string TextOf(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool FlagOf(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+// A whole number from lo to hi, or nothing (a fraction, a text, out of range).
+std::optional<long long> WholeOf(const Json& object, const char* key, long long lo, long long hi) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned()) {
+    const auto u = it->get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi)) return std::nullopt;
+    return static_cast<long long>(u);
+  }
+  const auto v = it->get<std::int64_t>();
+  if (v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+std::vector<BackendEntry> ReadEntries(const Json& reply) {
+  std::vector<BackendEntry> entries;
+  auto list = reply.find("entries");
+  if (list == reply.end() || !list->is_array()) return entries;
+  for (const Json& e : *list) {
+    if (!e.is_object()) continue;
+    BackendEntry entry;
+    entry.position = static_cast<int>(
+        WholeOf(e, "position", 0, std::numeric_limits<int>::max()).value_or(0));
+    entry.displayName = TextOf(e, "displayName");
+    entry.playerId = TextOf(e, "playerId");
+    entry.value = WholeOf(e, "value", std::numeric_limits<long long>::min(),
+                          std::numeric_limits<long long>::max())
+                      .value_or(0);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// Calls `path` with `body`; hands the reply to `ok`, or an error to `fail`.
+// The answer is traced under `action`.
 void Call(const char* action, const std::string& path, const Json& body, bool ticket,
-          std::function<void(const Json&)> ok, GameBackend::Error fail) {
+          std::function<void(const BackendReply&)> ok, GameBackend::Error fail) {
   auto failWith = [action, fail](BackendError e) {
     TraceAnswer(action, false, e.code);
     if (fail) fail(e);
@@ -53,21 +100,12 @@ void Call(const char* action, const std::string& path, const Json& body, bool ti
   url += path;
   auto request = WebRequest::PostJson(url, body.dump(), headers);
   request->OnDone([action, ok, failWith](const WebRequest& r) {
-    Json reply = Json::parse(r.text(), nullptr, false);
-    if (reply.is_object() && reply.value("ok", false) == true && r.error().empty()) {
+    BackendReply reply;
+    BackendError e;
+    if (GameBackend::ReadReply(action, r.text(), r.error(), reply, e)) {
       TraceAnswer(action, true, 0);
       if (ok) ok(reply);
       return;
-    }
-    BackendError e;
-    if (reply.is_object() && reply.contains("code") && reply["code"].is_number_integer()) {
-      e.code = reply["code"].get<int>();
-      e.message = reply.value("message", std::string("The game server refused the request"));
-      e.report = reply.value("report", e.message);
-    } else {
-      e.code = GameBackend::kUnreachable;
-      e.message = "The game server cannot be reached";
-      e.report = std::string(action) + ": " + (r.error().empty() ? "not a reply of the service" : r.error());
     }
     if (e.code == GameBackend::kNotSignedIn) S().ticket.clear();
     failWith(std::move(e));
@@ -77,38 +115,55 @@ void Call(const char* action, const std::string& path, const Json& body, bool ti
 void LogIn(const char* action, const std::string& path, Json body, GameBackend::LoggedIn ok,
            GameBackend::Error fail) {
   body["titleId"] = S().title;
-  Call(action, path, body, false, [ok](const Json& reply) {
-    S().ticket = reply.value("ticket", "");
-    S().playerId = reply.value("playerId", "");
+  Call(action, path, body, false, [ok](const BackendReply& reply) {
+    S().ticket = reply.ticket;
+    S().playerId = reply.playerId;
     BackendLogin login;
-    login.playerId = S().playerId;
-    login.created = reply.value("created", false);
-    auto profile = reply.find("profile");
-    if (profile != reply.end() && profile->is_object()) {
-      login.hasProfile = true;
-      login.displayName = profile->value("displayName", "");
-    }
+    login.playerId = reply.playerId;
+    login.created = reply.created;
+    login.hasProfile = reply.hasProfile;
+    login.displayName = reply.profileName;
     if (ok) ok(login);
   }, std::move(fail));
 }
 
-std::vector<BackendEntry> ReadEntries(const Json& reply) {
-  std::vector<BackendEntry> entries;
-  auto list = reply.find("entries");
-  if (list == reply.end() || !list->is_array()) return entries;
-  for (const Json& e : *list) {
-    if (!e.is_object()) continue;
-    BackendEntry entry;
-    entry.position = e.value("position", 0);
-    entry.displayName = e.value("displayName", "");
-    entry.playerId = e.value("playerId", "");
-    entry.value = e.value("value", 0LL);
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
 }  // namespace
+
+bool GameBackend::ReadReply(const char* action, const std::string& text,
+                            const std::string& requestError, BackendReply& reply,
+                            BackendError& error) {
+  const Json json = Json::parse(text, nullptr, false);
+  if (json.is_object() && requestError.empty() && FlagOf(json, "ok")) {
+    reply.ticket = TextOf(json, "ticket");
+    reply.playerId = TextOf(json, "playerId");
+    reply.created = FlagOf(json, "created");
+    auto profile = json.find("profile");
+    if (profile != json.end() && profile->is_object()) {
+      reply.hasProfile = true;
+      reply.profileName = TextOf(*profile, "displayName");
+    }
+    reply.displayName = TextOf(json, "displayName");
+    reply.entries = ReadEntries(json);
+    return true;
+  }
+  const std::optional<long long> code =
+      json.is_object() ? WholeOf(json, "code", std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max())
+                       : std::nullopt;
+  if (code) {
+    error.code = static_cast<int>(*code);
+    error.message = TextOf(json, "message");
+    if (error.message.empty()) error.message = "The game server refused the request";
+    error.report = TextOf(json, "report");
+    if (error.report.empty()) error.report = error.message;
+  } else {
+    error.code = kUnreachable;
+    error.message = "The game server cannot be reached";
+    error.report = std::string(action) + ": " +
+                   (requestError.empty() ? "not a reply of the service" : requestError);
+  }
+  return false;
+}
 
 void GameBackend::Configure(const std::string& baseAddress, const std::string& titleId) {
   S().base = baseAddress;
@@ -147,7 +202,7 @@ void GameBackend::LoginWithCustomId(const std::string& customId, bool create, bo
 
 void GameBackend::SendRecoveryEmail(const std::string& email, Done ok, Error fail) {
   Call("recover", "accounts/recover", {{"titleId", S().title}, {"email", email}}, false,
-       [ok](const Json&) {
+       [ok](const BackendReply&) {
          if (ok) ok();
        },
        std::move(fail));
@@ -156,8 +211,8 @@ void GameBackend::SendRecoveryEmail(const std::string& email, Done ok, Error fai
 void GameBackend::UpdateDisplayName(const std::string& name,
                                     std::function<void(const std::string& name)> ok, Error fail) {
   Call("name", "accounts/display-name", {{"displayName", name}}, true,
-       [ok](const Json& reply) {
-         if (ok) ok(reply.value("displayName", ""));
+       [ok](const BackendReply& reply) {
+         if (ok) ok(reply.displayName);
        },
        std::move(fail));
 }
@@ -167,7 +222,7 @@ void GameBackend::UpdateStatistics(const std::vector<std::pair<std::string, int>
   Json list = Json::array();
   for (const auto& [name, value] : values) list.push_back({{"name", name}, {"value", value}});
   Call("statistic", "accounts/statistics", {{"statistics", list}}, true,
-       [ok](const Json&) {
+       [ok](const BackendReply&) {
          if (ok) ok();
        },
        std::move(fail));
@@ -177,8 +232,8 @@ void GameBackend::GetLeaderboard(const std::string& statistic, int start, int ma
                                  Entries ok, Error fail) {
   Call("leaderboard", "accounts/leaderboard",
        {{"statistic", statistic}, {"start", start}, {"max", maxCount}}, true,
-       [ok](const Json& reply) {
-         if (ok) ok(ReadEntries(reply));
+       [ok](const BackendReply& reply) {
+         if (ok) ok(reply.entries);
        },
        std::move(fail));
 }
@@ -187,8 +242,8 @@ void GameBackend::GetLeaderboardAroundPlayer(const std::string& statistic, int m
                                              Entries ok, Error fail) {
   Call("around", "accounts/leaderboard-around", {{"statistic", statistic}, {"max", maxCount}},
        true,
-       [ok](const Json& reply) {
-         if (ok) ok(ReadEntries(reply));
+       [ok](const BackendReply& reply) {
+         if (ok) ok(reply.entries);
        },
        std::move(fail));
 }

@@ -36,6 +36,19 @@ struct BackendEntry {
   long long value = 0;
 };
 
+// What a reply of the service carries, read leniently: a member that is
+// missing or of another type reads as empty (false, 0), since a reply is
+// outside input and must never stop the game.
+struct BackendReply {
+  std::string ticket;
+  std::string playerId;
+  bool created = false;
+  bool hasProfile = false;
+  std::string profileName;  // the profile's display name
+  std::string displayName;  // the name a rename settled on
+  std::vector<BackendEntry> entries;
+};
+
 class GameBackend {
  public:
   // The code of an answer that never came (no connection, a time-out, a
@@ -72,6 +85,13 @@ class GameBackend {
                              Error fail);
   static void GetLeaderboardAroundPlayer(const std::string& statistic, int maxCount, Entries ok,
                                          Error fail);
+
+  // Reads the answer to `action`: the reply's text and the request layer's
+  // error (empty when a reply came). False, with `error` set, when the call
+  // failed: the service's refusal, or no reply of the service at all.
+  static bool ReadReply(const char* action, const std::string& text,
+                        const std::string& requestError, BackendReply& reply,
+                        BackendError& error);
 };
 
 }  // namespace velmora

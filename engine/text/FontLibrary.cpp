@@ -10,14 +10,14 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
+#include "engine/core/ContentText.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8Sequence.h"
 #include "engine/text/FontFace.h"
 
 namespace velmora {
@@ -232,23 +232,20 @@ FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
 FontLibrary::~FontLibrary() = default;
 
 bool FontLibrary::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return LoadText(ss.str(), path, error);
+  std::string text;
+  if (!ReadContentFile(path, text, error)) return false;
+  return LoadText(text, path, error);
 }
 
 bool FontLibrary::LoadText(std::string_view text, const std::string& where, std::string& error) {
-  json doc = json::parse(text.begin(), text.end(), nullptr, false);
+  json doc;
+  if (!ParseContentJson(where, std::string(text), doc, error)) return false;
+  // Paths are built from the file's keys and names come from it: both are
+  // escaped, as every content error gives them.
   auto fail = [&](const std::string& path, const std::string& message) {
-    error = where + ": " + path + ": " + message;
+    error = "content error: " + ContentLabel(where) + ": " + EscapeForMessage(path) + ": " + message;
     return false;
   };
-  if (doc.is_discarded()) return fail("/", "not valid JSON");
   if (!doc.is_object()) return fail("/", "expected an object");
   static const std::set<std::string> topKeys = {"fonts", "fallback", "default", "listFontLangA", "listFontLangB"};
   for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -280,7 +277,7 @@ bool FontLibrary::LoadText(std::string_view text, const std::string& where, std:
     if (!f.contains("name") || !f["name"].is_string() || f["name"].get<std::string>().empty())
       return fail(path + "/name", "expected a name");
     e.def.name = f["name"].get<std::string>();
-    if (byName.count(e.def.name)) return fail(path + "/name", "\"" + e.def.name + "\" is named twice");
+    if (byName.count(e.def.name)) return fail(path + "/name", ContentQuoted(e.def.name) + " is named twice");
     if (!f.contains("families")) return fail(path + "/families", "missing");
     if (!strings(f["families"], path + "/families", e.def.families)) return false;
     if (e.def.families.empty()) return fail(path + "/families", "names no family");
@@ -311,7 +308,7 @@ bool FontLibrary::LoadText(std::string_view text, const std::string& where, std:
   if (doc.contains("default")) {
     if (!doc["default"].is_string()) return fail("/default", "expected an entry name");
     auto it = byName.find(doc["default"].get<std::string>());
-    if (it == byName.end()) return fail("/default", "no entry \"" + doc["default"].get<std::string>() + "\"");
+    if (it == byName.end()) return fail("/default", "no entry " + ContentQuoted(doc["default"].get<std::string>()));
     defaultEntry = it->second;
   }
   std::vector<std::string> lists[2];
@@ -321,7 +318,7 @@ bool FontLibrary::LoadText(std::string_view text, const std::string& where, std:
     std::string path = std::string("/") + listKeys[k];
     if (!strings(doc[listKeys[k]], path, lists[k])) return false;
     for (size_t i = 0; i < lists[k].size(); ++i)
-      if (!byName.count(lists[k][i])) return fail(path + "/" + std::to_string(i), "no entry \"" + lists[k][i] + "\"");
+      if (!byName.count(lists[k][i])) return fail(path + "/" + std::to_string(i), "no entry " + ContentQuoted(lists[k][i]));
   }
 
   impl_->entries = std::move(entries);

@@ -454,6 +454,37 @@ TEST_F(EngineTest, BrokenContentNamesTheFileAndThePlace) {
   EXPECT_TRUE(events.empty());
 }
 
+// Names a message takes from the file (keys, types, references, the place
+// built from keys) come back escaped: a control character, a quote or a
+// backslash in a key never reaches a log line or the screen as it is.
+TEST_F(EngineTest, NamesFromTheFileAreQuotedEscaped) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "co\u0001lour": 1}]}]})",
+       R"(/objects/0/components/0/co\x01lour: unknown field "co\x01lour" of Recorder)"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Re\"cord\\er"}]}]})",
+       R"(/objects/0/components/0/type: unknown component "Re\"cord\\er")"},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "col\nour": 2}]}]})",
+       R"(/objects/0/children/0/col\x0Aour: unknown key "col\x0Aour")"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "other": {"ref": "Z\u007f"}}]}]})",
+       R"(/objects/0/components/0/other: no object "Z\x7F" in this file)"},
+      {R"({"objects": [{"instance": "Miss\ting"}]})", R"(/objects/0/instance: no template "Miss\x09ing")"},
+      {R"({"objects": [], "ex\u001btra": 1})", R"(/ex\x1Btra: unknown key "ex\x1Btra")"},
+      {R"({"objects": [{"name": "A", "layer": "Defa\u007flt"}]})", R"(/objects/0/layer: unknown layer "Defa\x7Flt")"},
+      {R"({"objects": [{"name": "A", "layer": ["\u007f"]}]})", R"(/objects/0/layer: unknown layer ["\x7F"])"},
+      // A layer number past the int range is no layer, not whatever it wraps to.
+      {R"({"objects": [{"name": "A", "layer": 4294967296}]})", R"(/objects/0/layer: unknown layer 4294967296)"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_FALSE(ContentLoader::BuildSceneFromText("scene.json", c.text, err));
+    EXPECT_NE(err.find(std::string("scene.json: ") + c.expected), std::string::npos) << "got: " << err;
+    for (unsigned char b : err) EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "a raw control byte in: " << err;
+  }
+}
+
 TEST_F(EngineTest, MessagesReachEveryComponentWithTheMethod) {
   GameObject* g = nullptr;
   Recorder* r = Make("m", &g);

@@ -20,6 +20,7 @@
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/Generals/SaveLoadData.h"
 #include "game/Scripts/Generals/ScoreProtocol.h"
+#include "game/Scripts/Generals/SplitFields.h"
 #include "server/Backend.h"
 
 using namespace velmora;
@@ -215,6 +216,22 @@ TEST_F(ScoreProtocolTest, ANullDeviceNeverPosts) {
   EXPECT_TRUE(RunUntil(p, 1));
 }
 
+TEST(ScoreProtocolParsing, SplittingKeepsEveryFieldEmptyOnesIncluded) {
+  const struct {
+    const char* text;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"", {""}},
+      {";", {"", ""}},
+      {"a;;b", {"a", "", "b"}},
+      {"a;", {"a", ""}},
+      {";b", {"", "b"}},
+      {"one field longer than a short string", {"one field longer than a short string"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitFields(c.text), c.fields) << '"' << c.text << '"';
+  EXPECT_EQ(SplitFields("x,y;z", ','), (std::vector<std::string>{"x", "y;z"}));
+}
+
 TEST(ScoreProtocolParsing, RepliesAndForms) {
   std::vector<ScoreProtocol::Row> rows;
   EXPECT_FALSE(ScoreProtocol::ParseRanking("null", rows));
@@ -222,6 +239,13 @@ TEST(ScoreProtocolParsing, RepliesAndForms) {
   ASSERT_TRUE(ScoreProtocol::ParseRanking("A;Null;10\nB;http://x/b.png;9\n", rows));
   ASSERT_EQ(rows.size(), 2u) << "the empty last row is skipped";
   EXPECT_EQ(rows[1].avatar, "http://x/b.png");
+  // Missing fields take their defaults, fields past the third are left alone.
+  ASSERT_TRUE(ScoreProtocol::ParseRanking("A\n\nB;\nC;;\nD;d.png;4;extra;\n;;", rows));
+  const std::vector<std::vector<std::string>> want = {
+      {"A", "Null", "0"}, {"B", "", "0"}, {"C", "", ""}, {"D", "d.png", "4"}, {"", "", ""}};
+  ASSERT_EQ(rows.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ((std::vector<std::string>{rows[i].name, rows[i].avatar, rows[i].score}), want[i]) << i;
   std::vector<std::string> f;
   EXPECT_TRUE(ScoreProtocol::ParseGoal("7;2026-12-23;1;25;0;500", 6, f));
   EXPECT_EQ(f[3], "25");

@@ -40,7 +40,11 @@ TEST(FontListTest, ABrokenFileChangesNothingAndSaysWhere) {
       {"{\"fonts\": [{\"name\": \"A\", \"families\": [\"X\"]}], \"listFontLangB\": [\"A\", \"C\"]}",
        "/listFontLangB/1: no entry \"C\""},
       {"{\"fonts\": [{\"name\": \"A\", \"families\": [\"X\"], \"lineHeight\": -1}]}", "/fonts/0/lineHeight"},
-      {"{\"fonts\": ", "/: not valid JSON"},
+      {"{\"fonts\": [\n  {\"name\": }]}", "line 2, column 12: not valid JSON (syntax error"},
+      // Keys and names of the file come back escaped.
+      {"{\"fo\\u0001nts\": 1}", "/fo\\x01nts: unknown key"},
+      {"{\"fonts\": [{\"name\": \"A\", \"families\": [\"X\"]}], \"default\": \"B\\\"\\n\"}",
+       "/default: no entry \"B\\\"\\x0A\""},
   };
   FontLibrary fonts;
   std::string error;
@@ -49,7 +53,7 @@ TEST(FontListTest, ABrokenFileChangesNothingAndSaysWhere) {
   for (const Case& c : cases) {
     error.clear();
     EXPECT_FALSE(fonts.LoadText(c.json, "fonts.json", error)) << c.json;
-    EXPECT_NE(error.find(std::string("fonts.json: ") + c.where), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(std::string("content error: fonts.json: ") + c.where, 0), 0u) << error;
     EXPECT_EQ(fonts.entryCount(), entries);
   }
   EXPECT_FALSE(fonts.LoadFile("/no/such/fonts.json", error));
