@@ -181,8 +181,12 @@ TEST_F(TwoNodeRooms, QuickMatchPairsPlayersOnDifferentNodesAndNamesAreUniqueAcro
   cid.client.JoinRoom("Nowhere");
   ASSERT_TRUE(Until([&] { return cid.Saw("joinFailed"); }));
   EXPECT_EQ(cid.Find("joinFailed"), "joinFailed no room is called Nowhere");
+  // The name is free once the directory has let the room go, which node A
+  // shows as the room leaving its list.
+  ASSERT_TRUE(Until([&] { return Listed(cid.client, "Duel"); }));
   dan.client.LeaveRoom();
   ASSERT_TRUE(Until([&] { return !dan.client.InRoom(); }));
+  ASSERT_TRUE(Until([&] { return !Listed(cid.client, "Duel"); }));
   cid.client.CreateRoom("Duel", 2, true);
   ASSERT_TRUE(Until([&] { return cid.client.InRoom(); }));
   EXPECT_EQ(cid.client.CurrentRoom().name, "Duel");
