@@ -13,6 +13,12 @@ scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The compiler cache (CMakeLists.txt) serves clones in any folder: paths
+# under the clone are hashed relative to it.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+
 if [ -x scripts/web.sh ] && ! scripts/web.sh; then
   # A machine that cannot install emscripten skips the web build (and the
   # browser test says so); a web build that fails anywhere else fails the run.
