@@ -31,10 +31,12 @@ using Day = CallNotifications::DayOfWeek;
 
 namespace {
 
+// The allowed days, Monday first, as their initials; "-" for a day that
+// allows no reminder: "-----SS" is the weekend.
 std::vector<Day> Week(const std::string& allowed, const std::string& time = "18:30:00") {
   static const char* names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
   std::vector<Day> week;
-  for (int i = 0; i < 7; ++i) week.push_back(Day{names[i], allowed[size_t(i)] == 'x', time});
+  for (int i = 0; i < 7; ++i) week.push_back(Day{names[i], allowed[size_t(i)] == "MTWTFSS"[i], time});
   return week;
 }
 
@@ -46,14 +48,14 @@ TEST(ReminderDayRule, FirstAllowedDayAtOrAfterTheTargetWrappingOverTheWeek) {
     int extra;
   };
   const Case cases[] = {
-      {"xxxxxxx", 4, 4, 0},   // Thursday + 4 = Monday
-      {"xxxxxxx", 0, 4, 0},   // Sunday + 4 = Thursday
-      {".....xx", 4, 4, 5},   // weekends only: Monday waits for Saturday
-      {"x......", 1, 4, 3},   // Monday + 4 = Friday, over the weekend to Monday
-      {"......x", 6, 4, 4},   // Saturday + 4 = Wednesday, on to Sunday
-      {"xxxxxx.", 2, 5, 1},   // Tuesday + 5 = Sunday, the week ends: Monday
-      {"...x...", 3, 4, 4},   // Wednesday + 4 = Sunday, round to Thursday
-      {".......", 3, 4, -1},  // no day allows a reminder
+      {"MTWTFSS", 4, 4, 0},   // Thursday + 4 = Monday
+      {"MTWTFSS", 0, 4, 0},   // Sunday + 4 = Thursday
+      {"-----SS", 4, 4, 5},   // weekends only: Monday waits for Saturday
+      {"M------", 1, 4, 3},   // Monday + 4 = Friday, over the weekend to Monday
+      {"------S", 6, 4, 4},   // Saturday + 4 = Wednesday, on to Sunday
+      {"MTWTFS-", 2, 5, 1},   // Tuesday + 5 = Sunday, the week ends: Monday
+      {"---T---", 3, 4, 4},   // Wednesday + 4 = Sunday, round to Thursday
+      {"-------", 3, 4, -1},  // no day allows a reminder
   };
   for (const Case& c : cases)
     EXPECT_EQ(CallNotifications::ExtraDays(Week(c.allowed), c.today, c.minDate), c.extra)
@@ -232,7 +234,7 @@ class ReminderTest : public ::testing::Test {
 };
 
 TEST_F(ReminderTest, TwoStartsLeaveOnePendingReminderAtTheChosenDaysOwnTime) {
-  reminders->dayOfWeek = Week(".....xx", "11:00:00");  // weekends, 11 o'clock
+  reminders->dayOfWeek = Week("-----SS", "11:00:00");  // weekends, 11 o'clock
   reminders->ScheduleReminder();
   reminders->ScheduleReminder();
   auto pending = NotificationScheduler::Pending();
@@ -248,7 +250,7 @@ TEST_F(ReminderTest, TwoStartsLeaveOnePendingReminderAtTheChosenDaysOwnTime) {
 }
 
 TEST_F(ReminderTest, EveryDayAllowedAtTheCurrentTimeFiresExactlyMinDateDaysLater) {
-  reminders->dayOfWeek = Week("xxxxxxx", "12:00:00");
+  reminders->dayOfWeek = Week("MTWTFSS", "12:00:00");
   reminders->loopRemind = false;
   reminders->ScheduleReminder();
   EXPECT_EQ(reminders->timeDelay, 4 * 86400);
@@ -258,7 +260,7 @@ TEST_F(ReminderTest, EveryDayAllowedAtTheCurrentTimeFiresExactlyMinDateDaysLater
 }
 
 TEST_F(ReminderTest, SwitchedOffOrNoReminderFlagCancelsAndSchedulesNothing) {
-  reminders->dayOfWeek = Week("xxxxxxx");
+  reminders->dayOfWeek = Week("MTWTFSS");
   reminders->ScheduleReminder();
   ASSERT_EQ(NotificationScheduler::Pending().size(), 1u);
   Modules::allowReminder = 0;
@@ -274,7 +276,7 @@ TEST_F(ReminderTest, ABrokenScheduleFileIsKeptAsideAndStartsAfresh) {
   std::filesystem::create_directories(dir / "data");
   { std::ofstream(dir / "data" / "reminders.json") << "{ not json"; }
   EXPECT_TRUE(NotificationScheduler::Pending().empty());
-  reminders->dayOfWeek = Week("xxxxxxx");
+  reminders->dayOfWeek = Week("MTWTFSS");
   reminders->ScheduleReminder();
   EXPECT_EQ(NotificationScheduler::Pending().size(), 1u);
   int aside = 0;
@@ -290,7 +292,7 @@ TEST_F(ReminderTest, ADueReminderReachesTheNotificationServiceAndRepeats) {
   NotificationService service;
   ASSERT_TRUE(service.Start()) << "the test's notification service did not take its name";
 
-  reminders->dayOfWeek = Week("xxxxxxx", "12:00:00");
+  reminders->dayOfWeek = Week("MTWTFSS", "12:00:00");
   reminders->ScheduleReminder();  // due Monday noon, every 4 days
   DateTime due = NotificationScheduler::Pending().at(0).due;
   EXPECT_EQ(NotificationScheduler::DeliverDue(AddSeconds(due, -1)), 0);
@@ -336,7 +338,7 @@ TEST_F(ReminderTest, WhereSystemdRunsTheUserTimerFollowsTheSchedule) {
   NotificationScheduler::AllowTimerForTests(true);
   NotificationScheduler::SetProgramForTimer("/opt/Velmora Game/velmora");
 
-  reminders->dayOfWeek = Week("xxxxxxx");
+  reminders->dayOfWeek = Week("MTWTFSS");
   reminders->ScheduleReminder();
   NotificationScheduler::WaitForTimer();
   fs::path units = dir / "config" / "systemd" / "user";
