@@ -28,7 +28,5 @@ endforeach()
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/engine/platform/web/compat)
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/engine/platform/web/compat/WebCompat.h -fexceptions
   # EM_ASM blocks name their arguments $0, $1; the coroutine header above is the old one on purpose.
-  -Wno-dollar-in-identifier-extension -Wno-deprecated-experimental-coroutine
-  # clang asks for fewer lambda captures than GCC, which builds the desktop game.
-  -Wno-unused-lambda-capture)
+  -Wno-dollar-in-identifier-extension -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)

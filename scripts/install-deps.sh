@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ccache
+  build-essential cmake ninja-build pkg-config git ccache lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libtomlplusplus-dev
   libsqlite3-dev libsodium-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev libpugixml-dev libunistring-dev

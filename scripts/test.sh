@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the web build (scripts/web.sh)
-# and a release build, then the whole suite once more under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then every fuzz target for 30 s from its
-# seeds (two at a time; a crash fails the run). The browser test plays the
+# and a release build (gcc), then the whole suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer (clang), then every fuzz
+# target, built in that same tree, for 30 s from its seeds (two at a time; a
+# crash fails the run). The browser test plays the
 # web build in headless Chromium; it skips, saying so, only where emscripten
 # or Chromium cannot be installed.
 # Usage: scripts/test.sh [--quick]   (--quick skips the sanitizer and fuzz passes)
@@ -37,5 +38,5 @@ if [ "${1:-}" != "--quick" ]; then
   # runs in the release pass only (the driver's own test runs in both).
   ctest --preset asan -j "$jobs" -E '^WebGame[.]'
 
-  bench/fuzz/run.sh --seconds 30 --jobs 2
+  bench/fuzz/run.sh --seconds 30 --jobs 2 --bin build/asan/fuzz
 fi

@@ -9,13 +9,16 @@
 # caused it under build/fuzz/artifacts/. The exit status is 1 when any target
 # found one.
 #
-# Usage: bench/fuzz/run.sh [--seconds S] [--runs N] [--jobs J] [--workers W] [--no-build] [--report] [TARGET...]
+# Usage: bench/fuzz/run.sh [--seconds S] [--runs N] [--jobs J] [--workers W] [--no-build] [--bin DIR]
+#                          [--report] [TARGET...]
 #   --seconds S  time per target (default 30)
 #   --runs N     stop a target after N executions instead (no time limit
 #                unless --seconds is given too); the goal is 10000000 each
 #   --jobs J     targets run at once (default 2)
 #   --workers W  processes per target, sharing its corpus, each given an
 #                equal share of --runs; the executions printed are their sum
+#   --bin DIR    run the targets built in DIR (the asan preset's build/asan/fuzz,
+#                say) and build nothing
 #   --report     run nothing: print the figures of each target's last run
 #                again, from its logs (targets run by separate calls, say)
 set -euo pipefail
@@ -26,6 +29,7 @@ runs=""
 jobs=2
 workers=1
 build=1
+bin=build/fuzz/fuzz
 report=0
 targets=()
 while [ $# -gt 0 ]; do
@@ -35,8 +39,9 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift 2 ;;
     --workers) workers="$2"; shift 2 ;;
     --no-build) build=0; shift ;;
+    --bin) bin="$2"; build=0; shift 2 ;;
     --report) report=1; build=0; shift ;;
-    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -89,7 +94,7 @@ run_one() {
   echo 0 >"$out/$t.status"
   for ((w = 0; w < workers; w++)); do
     # New inputs go to the work corpus; the seeds in the repository stay as they are.
-    ( "build/fuzz/fuzz/$t" "${args[@]}" -seed="$((w + 1))" "$work" "fuzz/corpus/$t" >"$out/$t.$w.log" 2>&1 ||
+    ( "$bin/$t" "${args[@]}" -seed="$((w + 1))" "$work" "fuzz/corpus/$t" >"$out/$t.$w.log" 2>&1 ||
         echo 1 >"$out/$t.status" ) &
   done
   wait
@@ -97,7 +102,7 @@ run_one() {
 
 running=0
 [ "$report" = 1 ] || for t in "${targets[@]}"; do
-  if [ ! -x "build/fuzz/fuzz/$t" ]; then echo "no fuzz target $t" >&2; exit 2; fi
+  if [ ! -x "$bin/$t" ]; then echo "no fuzz target $t" >&2; exit 2; fi
   rm -f "$out/$t.status"
   run_one "$t" &
   running=$((running + 1))
