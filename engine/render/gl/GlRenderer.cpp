@@ -446,8 +446,10 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
+      // The sky covers every pixel the world leaves, so its colour clear
+      // would only be written over.
       glClearColor(bg.r, bg.g, bg.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
