@@ -499,6 +499,7 @@ void Engine::DestroyComponentNow(Component* c) {
   if (g) {
     auto& v = g->components_;
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
+    g->ComponentsChanged();
   }
   ComponentShapeChanged(c);
   delete c;

@@ -86,6 +86,7 @@ void GameObject::Attach(Component* c, const TypeInfo* type, uint32_t callbacks) 
   c->type_ = type;
   c->callbacks_ = callbacks;
   components_.push_back(c);
+  ComponentsChanged();
   Engine::JoinMembers(c);
   Engine::ComponentShapeChanged(c);
   if (!isTemplate_ && activeInHierarchy_) Engine::AwakeAndEnable(c);

@@ -59,14 +59,14 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 void Transform::MarkDirty() {
-  ++changeStamp_;
-  if (dirty_) {
-    // Descendants are dirty already; their stamps still have to move.
-    for (Transform* c : children_) c->MarkDirty();
-    return;
-  }
+  changeStamp_ = ++changes_;
+  MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
+  if (dirty_) return;  // and so is everything below
   dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
 void Transform::UpdateWorld() const {
@@ -84,10 +84,12 @@ void Transform::UpdateWorld() const {
     world_.t = p.Apply(localPosition_);
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+    worldStamp_ = std::max(changeStamp_, parent_->worldStamp_);
   } else {
     world_ = {c0, c1, c2, localPosition_};
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
+    worldStamp_ = changeStamp_;
   }
   dirty_ = false;
 }

@@ -5,6 +5,11 @@
 // transform recomputes its world matrix from its parent's on the next read.
 // Invariant: if a transform is dirty, so is every descendant, which lets the
 // marking stop at the first already-dirty node.
+//
+// Each change also takes a new number from one counter shared by all
+// transforms; a transform's change stamp is the newest number on it and its
+// ancestors, kept with the world matrix while it is clean, so it moves
+// whenever the world pose may have, without touching the descendants.
 #pragma once
 
 #include <string_view>
@@ -68,9 +73,15 @@ class Transform final : public Component {
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
   Vector3 InverseTransformDirection(Vector3 world) const { return rotation().Inverse() * world; }
 
-  // Counter bumped whenever this transform's world pose may have changed;
-  // the physics sync compares it to skip objects that did not move.
-  uint32_t changeStamp() const { return changeStamp_; }
+  // Differs from every earlier value whenever this transform's world pose
+  // may have changed; the physics sync compares it to skip objects that did
+  // not move.
+  uint64_t changeStamp() const {
+    if (!dirty_) return worldStamp_;
+    uint64_t s = changeStamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = p->changeStamp_ > s ? p->changeStamp_ : s;
+    return s;
+  }
 
  private:
   friend class GameObject;
@@ -80,6 +91,7 @@ class Transform final : public Component {
     Vector3 Apply(Vector3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
   };
   void MarkDirty();
+  void MarkSubtreeDirty();
   void UpdateWorld() const;
   void DetachFromParent();
 
@@ -93,7 +105,9 @@ class Transform final : public Component {
   mutable Affine world_{};
   mutable Quaternion worldRotation_{};
   mutable Vector3 worldScale_{1, 1, 1};
-  uint32_t changeStamp_ = 0;
+  uint64_t changeStamp_ = 0;        // the number of this transform's own last change
+  mutable uint64_t worldStamp_ = 0;  // changeStamp() as of the last UpdateWorld
+  static inline uint64_t changes_ = 0;
 };
 
 }  // namespace velmora

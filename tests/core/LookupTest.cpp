@@ -72,6 +72,38 @@ TEST_F(LookupTest, LookupsMatchTheRuntimeCheckEveryTime) {
   }
 }
 
+TEST_F(LookupTest, RememberedAnswersFollowComponentsComingAndGoing) {
+  GameObject* g = GameObject::Create("g");
+  g->AddComponent<Marker>();
+  // Asked first while there is none, then after each change.
+  EXPECT_EQ(g->GetComponent<Shape>(), nullptr);
+  EXPECT_EQ(g->GetComponent<Pointable>(), nullptr);
+  Box* box = g->AddComponent<Box>();
+  EXPECT_EQ(g->GetComponent<Shape>(), box);
+  EXPECT_EQ(g->GetComponent<Box>(), box);
+  EXPECT_EQ(g->GetComponent<Pointable>(), nullptr);
+  Button2* button = g->AddComponent<Button2>();
+  EXPECT_EQ(g->GetComponent<Pointable>(), static_cast<Pointable*>(button));
+  Destroy(box);
+  Engine::Tick(0.02f);
+  EXPECT_EQ(g->GetComponent<Shape>(), nullptr);
+  EXPECT_EQ(g->GetComponent<Box>(), nullptr);
+  std::vector<Shape*> shapes;
+  g->GetComponents<Shape>(shapes);
+  EXPECT_TRUE(shapes.empty());
+  LocalBox* local = g->AddComponent<LocalBox>();  // known only to the runtime check
+  g->GetComponents<Shape>(shapes);
+  EXPECT_EQ(shapes, (std::vector<Shape*>{local}));
+  // A copy answers for its own components.
+  GameObject* copy = Instantiate(g);
+  EXPECT_NE(copy->GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<Box>(), nullptr);
+  Destroy(copy->GetComponent<Marker>());
+  Engine::Tick(0.02f);
+  EXPECT_EQ(copy->GetComponent<Marker>(), nullptr);
+  EXPECT_NE(g->GetComponent<Marker>(), nullptr);
+}
+
 TEST_F(LookupTest, KeptListsFollowEveryChangeOfShapeAndOnlyThose) {
   LiveComponents<Shape> shapes;
   GameObject* a = GameObject::Create("a");
