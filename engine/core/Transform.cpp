@@ -69,8 +69,7 @@ void Transform::MarkSubtreeDirty() {
   for (Transform* c : children_) c->MarkSubtreeDirty();
 }
 
-void Transform::UpdateWorld() const {
-  if (!dirty_) return;
+void Transform::RecomputeWorld() const {
   // Rotation and scale as matrix columns: R * S.
   Vector3 c0 = localRotation_ * Vector3(localScale_.x, 0, 0);
   Vector3 c1 = localRotation_ * Vector3(0, localScale_.y, 0);
@@ -107,21 +106,6 @@ void Transform::SetLocalScale(Vector3 s) {
   MarkDirty();
 }
 
-Vector3 Transform::position() const {
-  UpdateWorld();
-  return world_.t;
-}
-
-Quaternion Transform::rotation() const {
-  UpdateWorld();
-  return worldRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-  UpdateWorld();
-  return worldScale_;
-}
-
 void Transform::SetPosition(Vector3 p) {
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
@@ -133,11 +117,6 @@ void Transform::SetRotation(Quaternion q) {
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   SetPosition(p);
   SetRotation(q);
-}
-
-Vector3 Transform::TransformPoint(Vector3 local) const {
-  UpdateWorld();
-  return world_.Apply(local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {

@@ -50,13 +50,22 @@ class Transform final : public Component {
   void SetLocalScale(Vector3 s);
 
   // World values.
-  Vector3 position() const;
+  Vector3 position() const {
+    UpdateWorld();
+    return world_.t;
+  }
   void SetPosition(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+  }
   void SetRotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().EulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+  }
   void SetPositionAndRotation(Vector3 p, Quaternion q);
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -68,7 +77,10 @@ class Transform final : public Component {
   void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
   void LookAt(Vector3 worldPoint) { SetRotation(Quaternion::LookRotation(worldPoint - position())); }
 
-  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 TransformPoint(Vector3 local) const {
+    UpdateWorld();
+    return world_.Apply(local);
+  }
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
   Vector3 InverseTransformDirection(Vector3 world) const { return rotation().Inverse() * world; }
@@ -92,7 +104,10 @@ class Transform final : public Component {
   };
   void MarkDirty();
   void MarkSubtreeDirty();
-  void UpdateWorld() const;
+  void UpdateWorld() const {
+    if (dirty_) RecomputeWorld();
+  }
+  void RecomputeWorld() const;
   void DetachFromParent();
 
   Transform* parent_ = nullptr;
