@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -104,6 +105,18 @@ void Transform::SetLocalRotation(Quaternion q) {
 void Transform::SetLocalScale(Vector3 s) {
   localScale_ = s;
   MarkDirty();
+}
+
+void Transform::Rotate(Vector3 eulerDegrees) {
+  // Spinning things turn by the same angles every step: the last turn's
+  // quaternion is kept (main thread only, as transforms are).
+  static Vector3 lastAngles{};
+  static Quaternion lastTurn = Quaternion::Euler(lastAngles);
+  if (std::memcmp(&eulerDegrees, &lastAngles, sizeof lastAngles) != 0) {
+    lastAngles = eulerDegrees;
+    lastTurn = Quaternion::Euler(eulerDegrees);
+  }
+  SetLocalRotation(localRotation_ * lastTurn);
 }
 
 void Transform::SetPosition(Vector3 p) {

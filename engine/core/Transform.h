@@ -74,7 +74,7 @@ class Transform final : public Component {
 
   void Translate(Vector3 delta) { SetPosition(position() + delta); }
   // Rotates about the local axes by Euler degrees.
-  void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+  void Rotate(Vector3 eulerDegrees);
   void LookAt(Vector3 worldPoint) { SetRotation(Quaternion::LookRotation(worldPoint - position())); }
 
   Vector3 TransformPoint(Vector3 local) const {

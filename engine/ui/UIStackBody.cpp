@@ -1,6 +1,7 @@
 #include "engine/ui/UIStackBody.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +18,8 @@ struct World {
   uint64_t nextSerial = 1;
   // The body whose FixedUpdate runs the pass: the longest enabled one.
   UIStackBody* driver = nullptr;
+  // The pass's order: each body with the bottom of its box, found once.
+  std::vector<std::pair<float, UIStackBody*>> order;
 };
 
 World& W() {
@@ -78,10 +81,13 @@ void UIStackBody::StepAll(float dt) {
     if (RectTransform* rt = b->rect()) rt->SyncPosition();
   // Lowest first within each parent, so a body lands on where the one
   // below it is now, not where it was.
-  std::sort(bodies.begin(), bodies.end(), [](const UIStackBody* a, const UIStackBody* b) {
-    float ya = a->Box().y, yb = b->Box().y;
-    return ya != yb ? ya < yb : a->serial_ < b->serial_;
+  auto& order = W().order;
+  order.clear();
+  for (UIStackBody* b : bodies) order.emplace_back(b->Box().y, b);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->serial_ < b.second->serial_;
   });
+  for (size_t i = 0; i < order.size(); ++i) bodies[i] = order[i].second;
   for (UIStackBody* b : bodies)
     if (b->bodyType == UIBodyType::Dynamic && !b->gameObject()->IsDestroyRequested()) b->Move(dt);
 }

@@ -184,4 +184,52 @@ TEST_F(LookupTest, ListsOfAnyOrderFollowOnlyComponentsComingAndGoing) {
   EXPECT_EQ(sorted(shapes.Get()), sorted(expected));
 }
 
+TEST_F(LookupTest, ListsOfEnabledOnesHoldExactlyWhatIsSwitchedOn) {
+  GameObject* early = GameObject::Create("early");
+  early->AddComponent<Box>();  // on before the list: found all the same
+  LiveComponents<Shape, ListOrder::Enabled> shapes;
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = GameObject::Create("child");
+  child->transform()->SetParent(parent->transform(), false);
+  Shape* inChild = child->AddComponent<Shape>();
+  Box* inParent = parent->AddComponent<Box>();
+  GameObject* t = GameObject::CreateTemplate("t");
+  t->AddComponent<Box>();
+  child->AddComponent<Marker>();
+  // The list must be what a walk of everything that is on finds, as a set.
+  auto check = [&](const char* what) {
+    std::vector<Shape*> on;
+    for (Shape* s : Walk<Shape>())
+      if (s->isActiveAndEnabled()) on.push_back(s);
+    std::vector<Shape*> got = shapes.Get();
+    std::sort(on.begin(), on.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, on) << what;
+  };
+  check("made");
+  parent->SetActive(false);
+  check("parent off");
+  child->SetActive(false);
+  parent->SetActive(true);
+  check("parent on, child off");
+  child->SetActive(true);
+  inParent->SetEnabled(false);
+  check("component off");
+  GameObject* copy = Instantiate(parent);
+  check("copied");
+  uint64_t built = shapes.rebuilds();
+  copy->transform()->SetPosition({1, 2, 3});
+  copy->transform()->SetParent(early->transform(), true);
+  shapes.Get();
+  EXPECT_EQ(shapes.rebuilds(), built) << "moving things about is no change";
+  Destroy(inChild);
+  Engine::Tick(0.02f);
+  check("component destroyed");
+  DestroyImmediate(copy);
+  check("copy destroyed");
+  inParent->SetEnabled(true);
+  check("component on again");
+  EXPECT_EQ(shapes.Get().size(), 2u);
+}
+
 }  // namespace
