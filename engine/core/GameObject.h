@@ -105,7 +105,11 @@ class GameObject final : public Object {
   // none of its components. Forgotten whenever the list of components changes.
   template <class T>
   bool MayHave() const;
-  void ComponentsChanged() { lookupKnown_[0] = lookupKnown_[1] = lookupFound_[0] = lookupFound_[1] = 0; }
+  void ComponentsChanged() {
+    lookupKnown_[0] = lookupKnown_[1] = lookupFound_[0] = lookupFound_[1] = 0;
+    lastFoundQuery_ = -1;
+    lastFound_ = nullptr;
+  }
   static constexpr unsigned kRememberedQueries = 128;
 
   std::string name_;
@@ -115,6 +119,10 @@ class GameObject final : public Object {
   // whether it was "there is one".
   mutable uint64_t lookupKnown_[2] = {0, 0};
   mutable uint64_t lookupFound_[2] = {0, 0};
+  // The last component GetComponent found, as the class it was asked for
+  // (cast query lastFoundQuery_): objects are mostly asked for the same one.
+  mutable int lastFoundQuery_ = -1;
+  mutable void* lastFound_ = nullptr;
   int layer_ = 0;
   int scene_ = 0;  // only meaningful on roots
   bool activeSelf_ = true;
@@ -192,10 +200,20 @@ bool GameObject::MayHave() const {
 
 template <class T>
 T* GameObject::GetComponent() const {
-  if (!MayHave<T>()) return nullptr;
-  for (Component* c : components_)
-    if (T* t = ComponentCast<T>(c)) return t;
-  return nullptr;
+  if constexpr (std::is_same_v<T, Component>) {
+    return components_.empty() ? nullptr : components_.front();
+  } else {
+    const int q = CastQueryOf<T>();
+    if (q == lastFoundQuery_) return static_cast<T*>(lastFound_);
+    if (!MayHave<T>()) return nullptr;
+    for (Component* c : components_)
+      if (T* t = ComponentCast<T>(c)) {
+        lastFoundQuery_ = q;
+        lastFound_ = t;
+        return t;
+      }
+    return nullptr;
+  }
 }
 
 template <class T>

@@ -1,7 +1,8 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -112,7 +113,9 @@ void Transform::Rotate(Vector3 eulerDegrees) {
   // quaternion is kept (main thread only, as transforms are).
   static Vector3 lastAngles{};
   static Quaternion lastTurn = Quaternion::Euler(lastAngles);
-  if (std::memcmp(&eulerDegrees, &lastAngles, sizeof lastAngles) != 0) {
+  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  if (bits(eulerDegrees.x) != bits(lastAngles.x) || bits(eulerDegrees.y) != bits(lastAngles.y) ||
+      bits(eulerDegrees.z) != bits(lastAngles.z)) {
     lastAngles = eulerDegrees;
     lastTurn = Quaternion::Euler(eulerDegrees);
   }
