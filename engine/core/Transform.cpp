@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 #include <cstdint>
 
 #include "engine/core/Engine.h"
@@ -109,17 +110,26 @@ void Transform::SetLocalScale(Vector3 s) {
 }
 
 void Transform::Rotate(Vector3 eulerDegrees) {
-  // Spinning things turn by the same angles every step: the last turn's
-  // quaternion is kept (main thread only, as transforms are).
-  static Vector3 lastAngles{};
-  static Quaternion lastTurn = Quaternion::Euler(lastAngles);
-  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-  if (bits(eulerDegrees.x) != bits(lastAngles.x) || bits(eulerDegrees.y) != bits(lastAngles.y) ||
-      bits(eulerDegrees.z) != bits(lastAngles.z)) {
-    lastAngles = eulerDegrees;
-    lastTurn = Quaternion::Euler(eulerDegrees);
+  // Spinning things turn by the same angles every step: the quaternions of
+  // the last two turns asked for are kept (main thread only, as transforms
+  // are), the older one giving way.
+  struct Turn {
+    uint32_t bits[3];
+    Quaternion q;
+  };
+  static Turn kept[2] = {{{0, 0, 0}, Quaternion::Euler(0, 0, 0)}, {{0, 0, 0}, Quaternion::Euler(0, 0, 0)}};
+  const uint32_t bits[3] = {std::bit_cast<uint32_t>(eulerDegrees.x), std::bit_cast<uint32_t>(eulerDegrees.y),
+                            std::bit_cast<uint32_t>(eulerDegrees.z)};
+  auto same = [&](const Turn& t) { return t.bits[0] == bits[0] && t.bits[1] == bits[1] && t.bits[2] == bits[2]; };
+  if (!same(kept[0])) {
+    if (same(kept[1])) {
+      std::swap(kept[0], kept[1]);
+    } else {
+      kept[1] = kept[0];
+      kept[0] = {{bits[0], bits[1], bits[2]}, Quaternion::Euler(eulerDegrees)};
+    }
   }
-  SetLocalRotation(localRotation_ * lastTurn);
+  SetLocalRotation(localRotation_ * kept[0].q);
 }
 
 void Transform::SetPosition(Vector3 p) {

@@ -343,6 +343,23 @@ TEST_F(EngineTest, ChangeStampsMoveWithEveryChangeAboveAndOnlyThen) {
   EXPECT_NEAR(w.z, 0, 1e-4);
 }
 
+TEST_F(EngineTest, RepeatedTurnsAreExactlyTheTurnsAskedFor) {
+  // Turns kept from one call to the next must never stand in for others.
+  Transform* a = GameObject::Create("a")->transform();
+  Transform* b = GameObject::Create("b")->transform();
+  Quaternion wantA = a->localRotation(), wantB = b->localRotation();
+  const Vector3 turns[] = {{0, 5, 0}, {0, 0, 7}, {0, 5, 0}, {0, -0.0f, 0}, {0, 0, 0}, {3, 5, 0}, {0, 0, 7}, {0, 5, 0}};
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(turns); ++i) {
+      Transform* t = i % 2 ? b : a;
+      Quaternion& want = i % 2 ? wantB : wantA;
+      want = want * Quaternion::Euler(turns[i]);
+      t->Rotate(turns[i]);
+      Quaternion got = t->localRotation();
+      ASSERT_EQ(std::memcmp(&got, &want, sizeof want), 0) << "turn " << i << " of round " << round;
+    }
+}
+
 TEST_F(EngineTest, CopiesAreDeepNamedCloneAndPointInsideThemselves) {
   std::string err;
   ASSERT_TRUE(ContentLoader::AddTemplateFromText("Coin.json", R"({
