@@ -1,7 +1,7 @@
 // Start-up to the first frame in a window, as the game does it: the game's
 // own start (settings, saved data, score service, content, fonts, the first
-// scene), then the window, the renderer and the sound device, then the
-// first frame drawn and shown. Prints the total and each step, in
+// scene) on a thread of its own while the window and the renderer open
+// (and the sound device on another), then the first frame drawn and shown. Prints the total and each step, in
 // milliseconds, as JSON lines. Needs a display (xvfb-run works):
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 2,3 build/release/bench/play/bench_startup
@@ -60,15 +60,15 @@ int main() {
   o.dataDir = dir.string();
   GameRunner runner;
   std::string error;
-  if (!runner.Start(o, error)) {
-    std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
-    return 1;
-  }
-  double start = lap();
+  // As the game does it: its start on a thread of its own while the window,
+  // the context and the renderer open on this one.
+  runner.StartInBackground(o);
   Window window;
   WindowOptions wo;
   wo.width = 540;
   wo.height = 900;
+  // The sound device opens on a thread of its own meanwhile.
+  wo.onVideoReady = [] { AudioSystem::OpenDeviceInBackground(); };
   if (!window.Open(wo, error)) {
     std::fprintf(stderr, "bench_startup: no window: %s\n", error.c_str());
     return 1;
@@ -79,6 +79,11 @@ int main() {
     return 1;
   }
   double rendererMs = lap();
+  if (!runner.JoinStart(error)) {
+    std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+    return 1;
+  }
+  double waitMs = lap();
   std::string soundError;
   bool sound = AudioSystem::Init(soundError);
   double soundMs = lap();
@@ -94,13 +99,25 @@ int main() {
   double swapMs = lap();
   double total = std::chrono::duration<double, std::milli>(last - t0).count();
 
+  // The wall clock to the first frame is the figure; the steps below are
+  // each one's own time, and those of the game's start ran on its thread
+  // side by side with the window and the renderer.
   Print("startup_first_frame_ms", total);
-  for (const auto& s : runner.startupSteps()) Print("startup_ms_" + Slug(s.name), s.ms);
+  double start = 0;
+  for (const auto& s : runner.startupSteps()) {
+    Print("startup_ms_" + Slug(s.name), s.ms);
+    start += s.ms;
+  }
   Print("startup_ms_game_start", start);
   // The window and its OpenGL context: the display server and the driver.
   Print("startup_ms_window", windowMs);
   Print("startup_ms_renderer", rendererMs);
-  Print("startup_ms_sound_device", soundMs);
+  // What this thread still waited for the game's start after the renderer.
+  Print("startup_ms_wait_for_game_start", waitMs);
+  // The sound device opened on a thread of its own while the window opened:
+  // its own time, then what this thread still waited for it.
+  Print("startup_ms_sound_device", AudioSystem::lastOpenMs());
+  Print("startup_ms_wait_for_sound_device", soundMs);
   Print("startup_ms_first_tick", tickMs);
   Print("startup_ms_first_draw", drawMs);
   Print("startup_ms_first_swap", swapMs);

@@ -6,9 +6,14 @@
 namespace velmora {
 
 bool TextureAtlas::Add(std::string name, int width, int height, const std::vector<uint8_t>& rgba) {
+  if (rgba.size() != size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4) return false;
+  const AtlasEntry* e = Reserve(std::move(name), width, height);
+  return e && Fill(*e, rgba);
+}
+
+const AtlasEntry* TextureAtlas::Reserve(std::string name, int width, int height) {
   int w = width + 2 * kBorder, h = height + 2 * kBorder;
-  if (width <= 0 || height <= 0 || w > pageSize_ || h > pageSize_) return false;
-  if (rgba.size() != size_t(width) * size_t(height) * 4) return false;
+  if (width <= 0 || height <= 0 || w > pageSize_ || h > pageSize_) return nullptr;
 
   // Find room: the current shelf of the last page, a new shelf below, or a new page.
   if (pages_.empty()) {
@@ -28,16 +33,6 @@ bool TextureAtlas::Add(std::string name, int width, int height, const std::vecto
   }
   Texture2D& page = *pages_.back();
   int ox = c->x + kBorder, oy = c->y + kBorder;
-  // The picture with its edge pixels repeated into the border.
-  for (int y = -kBorder; y < height + kBorder; ++y) {
-    int sy = std::clamp(y, 0, height - 1);
-    for (int x = -kBorder; x < width + kBorder; ++x) {
-      int sx = std::clamp(x, 0, width - 1);
-      std::memcpy(&page.pixels[(size_t(oy + y) * size_t(pageSize_) + size_t(ox + x)) * 4],
-                  &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4);
-    }
-  }
-  page.Apply();
   c->x += w;
   c->shelfHeight = std::max(c->shelfHeight, h);
 
@@ -50,7 +45,27 @@ bool TextureAtlas::Add(std::string name, int width, int height, const std::vecto
   float inv = 1.0f / float(pageSize_);
   e.uv = {float(ox) * inv, float(oy) * inv, float(width) * inv, float(height) * inv};
   e.page = &page;
-  entries_[std::move(name)] = e;
+  AtlasEntry& placed = entries_[std::move(name)];
+  placed = e;
+  return &placed;
+}
+
+bool TextureAtlas::Fill(const AtlasEntry& e, const std::vector<uint8_t>& rgba) {
+  const int width = e.width, height = e.height;
+  if (e.pageIndex < 0 || e.pageIndex >= int(pages_.size()) || width <= 0 || height <= 0 ||
+      rgba.size() != size_t(width) * size_t(height) * 4)
+    return false;
+  Texture2D& page = *pages_[size_t(e.pageIndex)];
+  // The picture with its edge pixels repeated into the border.
+  for (int y = -kBorder; y < height + kBorder; ++y) {
+    int sy = std::clamp(y, 0, height - 1);
+    for (int x = -kBorder; x < width + kBorder; ++x) {
+      int sx = std::clamp(x, 0, width - 1);
+      std::memcpy(&page.pixels[(size_t(e.y + y) * size_t(pageSize_) + size_t(e.x + x)) * 4],
+                  &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4);
+    }
+  }
+  page.Apply();
   return true;
 }
 

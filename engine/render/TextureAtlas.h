@@ -32,6 +32,12 @@ class TextureAtlas {
   // Copies width x height RGBA pixels (rows top first) in. False when the
   // picture is larger than a page or the pixel count does not match.
   bool Add(std::string name, int width, int height, const std::vector<uint8_t>& rgba);
+  // Add in two halves: the place first (null when larger than a page), the
+  // pixels later. Until filled the place is transparent. Places are handed
+  // out in the order asked for, so the pages come out the same whatever
+  // order the pictures are filled in.
+  const AtlasEntry* Reserve(std::string name, int width, int height);
+  bool Fill(const AtlasEntry& entry, const std::vector<uint8_t>& rgba);
   // Null when no picture has that name.
   const AtlasEntry* Find(std::string_view name) const;
 
