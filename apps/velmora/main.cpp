@@ -53,9 +53,10 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   wo.onVideoReady = [] { AudioSystem::OpenDeviceInBackground(); };
   wo.sizeFile = WindowOptions::DefaultSizeFile();
   std::string error;
-  bool opened = window.Open(wo, error) && RenderSystem::Init(error);
+  bool opened = window.Open(wo, error) && RenderSystem::Prepare(error);
   std::string startError;
   started = runner.JoinStart(startError);
+  opened = opened && RenderSystem::Init(error);
   if (!started) {
     std::fprintf(stderr, "velmora: %s\n", startError.c_str());
     RenderSystem::Shutdown();

@@ -74,7 +74,7 @@ int main() {
     return 1;
   }
   double windowMs = lap();
-  if (!RenderSystem::Init(error)) {
+  if (!RenderSystem::Prepare(error)) {
     std::fprintf(stderr, "bench_startup: no renderer: %s\n", error.c_str());
     return 1;
   }
@@ -84,6 +84,8 @@ int main() {
     return 1;
   }
   double waitMs = lap();
+  RenderSystem::Init(error);
+  rendererMs += lap();
   std::string soundError;
   bool sound = AudioSystem::Init(soundError);
   double soundMs = lap();

@@ -56,13 +56,15 @@ bool TextureAtlas::Fill(const AtlasEntry& e, const std::vector<uint8_t>& rgba) {
       rgba.size() != size_t(width) * size_t(height) * 4)
     return false;
   Texture2D& page = *pages_[size_t(e.pageIndex)];
-  // The picture with its edge pixels repeated into the border.
+  // The picture with its edge pixels repeated into the border: each row
+  // whole, then its two end pixels outwards.
   for (int y = -kBorder; y < height + kBorder; ++y) {
-    int sy = std::clamp(y, 0, height - 1);
-    for (int x = -kBorder; x < width + kBorder; ++x) {
-      int sx = std::clamp(x, 0, width - 1);
-      std::memcpy(&page.pixels[(size_t(e.y + y) * size_t(pageSize_) + size_t(e.x + x)) * 4],
-                  &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4], 4);
+    const uint8_t* from = &rgba[size_t(std::clamp(y, 0, height - 1)) * size_t(width) * 4];
+    uint8_t* row = &page.pixels[(size_t(e.y + y) * size_t(pageSize_) + size_t(e.x)) * 4];
+    std::memcpy(row, from, size_t(width) * 4);
+    for (int b = 1; b <= kBorder; ++b) {
+      std::memcpy(row - size_t(b) * 4, from, 4);
+      std::memcpy(row + (size_t(width) + size_t(b) - 1) * 4, from + (size_t(width) - 1) * 4, 4);
     }
   }
   page.Apply();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cmath>
 #include <memory>
@@ -50,6 +51,10 @@ void IconPixelSize(const VectorIcon& icon, int& w, int& h) {
 // gives every one its place in the atlas, in their order, and waits only
 // for those it shows; the rest go in as they are made.
 struct Prerendered {
+  // The atlas with the icons' places, laid out (and its pages made) on the
+  // starting thread; the first frame's renderer takes it over.
+  TextureAtlas atlas{kIconPageSize};
+  std::vector<const AtlasEntry*> places;  // per icon, null if it does not fit
   std::vector<const VectorIcon*> icons;
   std::vector<uint64_t> ids;
   std::vector<std::vector<uint8_t>> pixels;
@@ -100,6 +105,13 @@ struct Prerendered {
     Wait();
   }
 };
+
+// A white block on the first page that plain quads draw from, so that
+// they join the icons' batches.
+const AtlasEntry* AddSolidBlock(TextureAtlas& atlas) {
+  std::vector<uint8_t> white(4 * 4 * 4, 255);
+  return atlas.Add("", 4, 4, white) ? atlas.Find("") : nullptr;
+}
 
 std::unique_ptr<Prerendered>& PendingIcons() {
   static std::unique_ptr<Prerendered> p;
@@ -174,8 +186,7 @@ struct UiDrawListRenderer::Impl {
   Impl() {
     lines.reserve(256);
     iconById.reserve(256);
-    std::vector<uint8_t> white(4 * 4 * 4, 255);
-    if (icons.Add("", 4, 4, white)) solidIcon = icons.Find("");
+    solidIcon = AddSolidBlock(icons);
   }
 
   const AtlasEntry* IconEntry(const VectorIcon* icon) {
@@ -210,20 +221,25 @@ struct UiDrawListRenderer::Impl {
   void PlaceIcons(std::unique_ptr<Prerendered> pending) {
     filling = std::move(pending);
     fillingEntries.assign(filling->icons.size(), nullptr);
+    // Nothing drawn from the atlas yet: the one laid out ahead takes its place.
+    const bool adopt = iconById.empty();
+    if (adopt) {
+      icons = std::move(filling->atlas);
+      solidIcon = icons.Find("");
+    }
     for (size_t i = 0; i < filling->icons.size(); ++i) {
       const VectorIcon* icon = filling->icons[i];
       const uint64_t id = filling->ids[i];
       if (ObjectRegistry::ResolveInstanceId(id) != icon || iconById.count(id)) continue;
       int w, h;
       IconPixelSize(*icon, w, h);
-      const AtlasEntry* e = icons.Reserve(std::to_string(id), w, h);
+      const AtlasEntry* e = adopt ? filling->places[i] : icons.Reserve(std::to_string(id), w, h);
       if (!e) LogWarningOnce("interface: icon " + icon->name() + " could not be put in the atlas");
       iconById.emplace(id, e);
       if (!e) continue;
       fillingEntries[i] = e;
       unfilled.emplace(id, i);
     }
-    FillMade();
   }
   void FillIcon(size_t i) {
     if (!icons.Fill(*fillingEntries[i], filling->pixels[i]))
@@ -232,11 +248,16 @@ struct UiDrawListRenderer::Impl {
     unfilled.erase(filling->ids[i]);
     if (unfilled.empty()) DoneFilling();
   }
-  // Puts in what the workers have made since the last frame.
+  // Puts in what the workers have made since the last frame, a few
+  // milliseconds' worth a frame.
   void FillMade() {
     if (!filling) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
     for (size_t i = 0; i < fillingEntries.size() && filling; ++i)
-      if (fillingEntries[i] && unfilled.count(filling->ids[i]) && filling->Made(i)) FillIcon(i);
+      if (fillingEntries[i] && unfilled.count(filling->ids[i]) && filling->Made(i)) {
+        FillIcon(i);
+        if (std::chrono::steady_clock::now() >= until) return;
+      }
     if (filling && unfilled.empty()) DoneFilling();
   }
   void DoneFilling() {
@@ -519,8 +540,10 @@ UiDrawListRenderer::~UiDrawListRenderer() = default;
 void UiDrawListRenderer::DrawInterface(SpriteBatch& batch) {
   // The first frame comes after start-up has loaded the icons: rasterise
   // them all at once instead of a few in each of the first frames.
+  // The first frame places the icons; their pixels go in from the next
+  // one on, except those it shows.
   if (!impl_->iconsPrepared) PlaceIcons();
-  impl_->FillMade();
+  else impl_->FillMade();
   UIDrawListBuilder::Build(impl_->list);
   impl_->Draw(impl_->list, batch);
 }
@@ -536,13 +559,24 @@ void UiDrawListRenderer::PrerenderIcons() {
       pending->icons.push_back(icon);
       pending->ids.push_back(icon->InstanceId());
     }
+  AddSolidBlock(pending->atlas);
+  for (size_t i = 0; i < pending->icons.size(); ++i) {
+    int w, h;
+    IconPixelSize(*pending->icons[i], w, h);
+    pending->places.push_back(pending->atlas.Reserve(std::to_string(pending->ids[i]), w, h));
+  }
   pending->Start(pending->icons.size());
 #ifdef __EMSCRIPTEN__
   // No worker threads in the browser: the icons are made here, before the first frame.
   pending->Work();
 #else
   for (int i = 0, n = StartupWorkerCount(); i < n; ++i)
-    pending->workers.emplace_back([p = pending.get()] { p->Work(); });
+    pending->workers.emplace_back([p = pending.get()] {
+      // The first frame waits for none of them: they leave the cores to
+      // the game's start and the window.
+      LowerThisThreadsPriority();
+      p->Work();
+    });
 #endif
 }
 

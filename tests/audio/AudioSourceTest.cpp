@@ -223,6 +223,31 @@ TEST_F(AudioSourceTest, DestroyedPlayersAndClipsLeaveNoVoice) {
   EXPECT_EQ(AudioSystem::trackedCount(), 0);
 }
 
+TEST_F(AudioSourceTest, ADeviceOpenedOnAThreadIsTakenOverByInitOrClosedByShutdown) {
+  auto file = std::filesystem::temp_directory_path() / ("velmora-audio-bg-" + std::to_string(::getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  std::string error;
+  if (!AudioSystem::Init(error)) GTEST_SKIP() << "no disk sound driver: " << error;
+  AudioSystem::Shutdown();
+  for (bool takenOver : {true, false}) {
+    AudioSystem::OpenDeviceInBackground();
+    EXPECT_FALSE(AudioSystem::deviceOpen()) << "nothing is the game's before Init";
+    if (takenOver) {
+      ASSERT_TRUE(AudioSystem::Init(error)) << error;
+      EXPECT_TRUE(AudioSystem::deviceOpen());
+      EXPECT_GT(AudioSystem::outputRate(), 0);
+      EXPECT_GT(AudioSystem::lastOpenMs(), 0);
+    }
+    AudioSystem::Shutdown();
+    EXPECT_FALSE(AudioSystem::deviceOpen());
+  }
+  // Shutdown closed what Init never took: the device opens again.
+  ASSERT_TRUE(AudioSystem::Init(error)) << error;
+  AudioSystem::Shutdown();
+  std::filesystem::remove(file);
+}
+
 TEST_F(AudioSourceTest, ADevicePullsTheMixFromItsOwnThread) {
   // SDL's disk driver is a real device whose output lands in a file.
   auto file = std::filesystem::temp_directory_path() / ("velmora-audio-" + std::to_string(::getpid()) + ".raw");
