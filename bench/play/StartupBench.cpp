@@ -10,7 +10,10 @@
 // bar) come after the first frame and are not counted.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -37,9 +40,30 @@ std::string Slug(const char* name) {
   return s;
 }
 
+// Milliseconds from the process's start, as the kernel keeps it (to its
+// clock tick, usually 10 ms), to now: the loading of the libraries and
+// the static set-up before main.
+double SinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  size_t name = line.rfind(')');  // the command name may hold spaces
+  if (name == std::string::npos) return -1;
+  std::istringstream fields(line.substr(name + 1));
+  std::string skip;
+  for (int field = 3; field < 22; ++field) fields >> skip;
+  unsigned long long startTicks = 0;
+  if (!(fields >> startTicks)) return -1;
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6 -
+         double(startTicks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
 
 int main() {
+  const double beforeMain = SinceProcessStart();
   SetLogQuiet(true);
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -105,6 +129,8 @@ int main() {
   // each one's own time, and those of the game's start ran on its thread
   // side by side with the window and the renderer.
   Print("startup_first_frame_ms", total);
+  // Not in the figure above, which counts from main.
+  Print("startup_ms_before_main", beforeMain);
   double start = 0;
   for (const auto& s : runner.startupSteps()) {
     Print("startup_ms_" + Slug(s.name), s.ms);

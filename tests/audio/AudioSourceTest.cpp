@@ -50,6 +50,15 @@ class AudioSourceTest : public ::testing::Test {
   static AudioSource* Player(const char* name = "player") {
     return GameObject::Create(name)->AddComponent<AudioSource>();
   }
+  // SDL's disk driver: a real device whose output lands in a file, named
+  // after `tag` and this process. The caller removes the file.
+  static std::filesystem::path UseDiskDevice(const std::string& tag) {
+    auto file = std::filesystem::temp_directory_path() /
+                ("velmora-audio" + tag + "-" + std::to_string(::getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    return file;
+  }
   // What the mixer makes of the players now, as a device would hear it.
   static std::vector<float> Hear(int frames) {
     AudioSystem::Update();
@@ -224,9 +233,7 @@ TEST_F(AudioSourceTest, DestroyedPlayersAndClipsLeaveNoVoice) {
 }
 
 TEST_F(AudioSourceTest, ADeviceOpenedOnAThreadIsTakenOverByInitOrClosedByShutdown) {
-  auto file = std::filesystem::temp_directory_path() / ("velmora-audio-bg-" + std::to_string(::getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto file = UseDiskDevice("-opened-ahead");
   std::string error;
   if (!AudioSystem::Init(error)) GTEST_SKIP() << "no disk sound driver: " << error;
   AudioSystem::Shutdown();
@@ -249,10 +256,7 @@ TEST_F(AudioSourceTest, ADeviceOpenedOnAThreadIsTakenOverByInitOrClosedByShutdow
 }
 
 TEST_F(AudioSourceTest, ADevicePullsTheMixFromItsOwnThread) {
-  // SDL's disk driver is a real device whose output lands in a file.
-  auto file = std::filesystem::temp_directory_path() / ("velmora-audio-" + std::to_string(::getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto file = UseDiskDevice("");
   std::string error;
   if (!AudioSystem::Init(error)) GTEST_SKIP() << "no disk sound driver: " << error;
   ASSERT_TRUE(AudioSystem::deviceOpen());
