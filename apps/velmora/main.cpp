@@ -56,14 +56,13 @@ int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int w
   bool opened = window.Open(wo, error) && RenderSystem::Prepare(error);
   std::string startError;
   started = runner.JoinStart(startError);
-  opened = opened && RenderSystem::Init(error);
   if (!started) {
     std::fprintf(stderr, "velmora: %s\n", startError.c_str());
     RenderSystem::Shutdown();
     AudioSystem::Shutdown();
     return 1;
   }
-  if (!opened) {
+  if (!opened || !RenderSystem::Init(error)) {
     std::fprintf(stderr, "velmora: cannot open the window: %s\n", error.c_str());
     RenderSystem::Shutdown();
     AudioSystem::Shutdown();
