@@ -5,6 +5,10 @@
 
 namespace velmora {
 
+std::unique_ptr<Texture2D> TextureAtlas::NewPage() const {
+  return emptyPages_ ? std::make_unique<Texture2D>(0, 0) : std::make_unique<Texture2D>(pageSize_, pageSize_);
+}
+
 bool TextureAtlas::Add(std::string name, int width, int height, const std::vector<uint8_t>& rgba) {
   if (rgba.size() != size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4) return false;
   const AtlasEntry* e = Reserve(std::move(name), width, height);
@@ -17,7 +21,7 @@ const AtlasEntry* TextureAtlas::Reserve(std::string name, int width, int height)
 
   // Find room: the current shelf of the last page, a new shelf below, or a new page.
   if (pages_.empty()) {
-    pages_.push_back(std::make_unique<Texture2D>(pageSize_, pageSize_));
+    pages_.push_back(NewPage());
     cursors_.emplace_back();
   }
   Cursor* c = &cursors_.back();
@@ -27,7 +31,7 @@ const AtlasEntry* TextureAtlas::Reserve(std::string name, int width, int height)
     c->shelfHeight = 0;
   }
   if (c->y + h > pageSize_) {
-    pages_.push_back(std::make_unique<Texture2D>(pageSize_, pageSize_));
+    pages_.push_back(NewPage());
     cursors_.emplace_back();
     c = &cursors_.back();
   }
@@ -51,16 +55,22 @@ const AtlasEntry* TextureAtlas::Reserve(std::string name, int width, int height)
 }
 
 bool TextureAtlas::Fill(const AtlasEntry& e, const std::vector<uint8_t>& rgba) {
+  if (e.pageIndex < 0 || e.pageIndex >= int(pages_.size())) return false;
+  return FillPage(*pages_[size_t(e.pageIndex)], e, rgba);
+}
+
+bool TextureAtlas::FillPage(Texture2D& page, const AtlasEntry& e, const std::vector<uint8_t>& rgba) {
   const int width = e.width, height = e.height;
-  if (e.pageIndex < 0 || e.pageIndex >= int(pages_.size()) || width <= 0 || height <= 0 ||
-      rgba.size() != size_t(width) * size_t(height) * 4)
+  if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
+  if (page.format() != TextureFormat::RGBA32 || e.x < kBorder || e.y < kBorder ||
+      e.x + width + kBorder > page.width() || e.y + height + kBorder > page.height())
     return false;
-  Texture2D& page = *pages_[size_t(e.pageIndex)];
+  const size_t stride = size_t(page.width());
   // The picture with its edge pixels repeated into the border: each row
   // whole, then its two end pixels outwards.
   for (int y = -kBorder; y < height + kBorder; ++y) {
     const uint8_t* from = &rgba[size_t(std::clamp(y, 0, height - 1)) * size_t(width) * 4];
-    uint8_t* row = &page.pixels[(size_t(e.y + y) * size_t(pageSize_) + size_t(e.x)) * 4];
+    uint8_t* row = &page.pixels[(size_t(e.y + y) * stride + size_t(e.x)) * 4];
     std::memcpy(row, from, size_t(width) * 4);
     for (int b = 1; b <= kBorder; ++b) {
       std::memcpy(row - size_t(b) * 4, from, 4);

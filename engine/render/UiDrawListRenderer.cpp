@@ -51,10 +51,15 @@ void IconPixelSize(const VectorIcon& icon, int& w, int& h) {
 // gives every one its place in the atlas, in their order, and waits only
 // for those it shows; the rest go in as they are made.
 struct Prerendered {
-  // The atlas with the icons' places, laid out (and its pages made) on the
-  // starting thread; the first frame's renderer takes it over.
-  TextureAtlas atlas{kIconPageSize};
+  // The atlas with the icons' places, laid out on the starting thread; the
+  // first frame's renderer takes it over. Its pages' memory (several
+  // megabytes to clear) is the workers' first job, or whoever needs a
+  // page first (EnsurePages).
+  TextureAtlas atlas{kIconPageSize, true};
   std::vector<const AtlasEntry*> places;  // per icon, null if it does not fit
+  std::vector<Texture2D*> pages;          // the atlas's, which stay put when it moves
+  const AtlasEntry* solid = nullptr;      // the white block, filled with the pages
+  std::atomic<int> pagesState{0};         // 0 empty, 1 being sized, 2 sized
   std::vector<const VectorIcon*> icons;
   std::vector<uint64_t> ids;
   std::vector<std::vector<uint8_t>> pixels;
@@ -91,7 +96,26 @@ struct Prerendered {
     std::unique_lock<std::mutex> lock(mutex);
     made.wait(lock, [&] { return Made(i); });
   }
+  // Sizes the pages unless someone else has them; false if someone does.
+  bool TrySizePages() {
+    int expected = 0;
+    if (!pagesState.compare_exchange_strong(expected, 1)) return false;
+    for (Texture2D* p : pages) p->Resize(kIconPageSize, kIconPageSize, TextureFormat::RGBA32);
+    if (solid) TextureAtlas::FillPage(*pages[size_t(solid->pageIndex)], *solid, std::vector<uint8_t>(4 * 4 * 4, 255));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      pagesState = 2;
+    }
+    made.notify_all();
+    return true;
+  }
+  void EnsurePages() {
+    if (pagesState.load() == 2 || TrySizePages()) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    made.wait(lock, [&] { return pagesState.load() == 2; });
+  }
   void Work() {
+    TrySizePages();
     for (size_t i; !stop && (i = next.fetch_add(1)) < icons.size();) TryMake(i);
   }
   void Wait() {
@@ -100,9 +124,11 @@ struct Prerendered {
   }
   ~Prerendered() {
     // Closing while icons are still being made: each worker stops after
-    // the icon it is on.
+    // the icon it is on. The pages are sized in any case, for the atlas
+    // that outlives this.
     stop = true;
     Wait();
+    EnsurePages();
   }
 };
 
@@ -242,6 +268,7 @@ struct UiDrawListRenderer::Impl {
     }
   }
   void FillIcon(size_t i) {
+    filling->EnsurePages();
     if (!icons.Fill(*fillingEntries[i], filling->pixels[i]))
       LogWarningOnce("interface: icon " + filling->icons[i]->name() + " could not be put in the atlas");
     filling->pixels[i] = {};
@@ -559,12 +586,13 @@ void UiDrawListRenderer::PrerenderIcons() {
       pending->icons.push_back(icon);
       pending->ids.push_back(icon->InstanceId());
     }
-  AddSolidBlock(pending->atlas);
+  pending->solid = pending->atlas.Reserve("", 4, 4);  // as AddSolidBlock places it
   for (size_t i = 0; i < pending->icons.size(); ++i) {
     int w, h;
     IconPixelSize(*pending->icons[i], w, h);
     pending->places.push_back(pending->atlas.Reserve(std::to_string(pending->ids[i]), w, h));
   }
+  for (int i = 0; i < pending->atlas.pageCount(); ++i) pending->pages.push_back(&pending->atlas.page(i));
   pending->Start(pending->icons.size());
 #ifdef __EMSCRIPTEN__
   // No worker threads in the browser: the icons are made here, before the first frame.

@@ -229,7 +229,8 @@ TEST(TextureAtlas, PlacesReservedFirstAndFilledInAnyOrderGiveThePagesOfAdd) {
     const char* name;
     int w, h;
   } pics[] = {{"a", 20, 10}, {"b", 30, 30}, {"c", 1, 1}, {"d", 20, 20}, {"e", 60, 30}};
-  TextureAtlas added(64), reserved(64);
+  // The reserved atlas makes its pages empty, to be sized before filling.
+  TextureAtlas added(64), reserved(64, true);
   std::vector<const AtlasEntry*> places;
   for (const Pic& p : pics) {
     ASSERT_TRUE(added.Add(p.name, p.w, p.h, picture(p.w, p.h, uint8_t(p.w))));
@@ -237,6 +238,8 @@ TEST(TextureAtlas, PlacesReservedFirstAndFilledInAnyOrderGiveThePagesOfAdd) {
     ASSERT_NE(places.back(), nullptr);
   }
   EXPECT_EQ(reserved.Reserve("huge", 64, 10), nullptr);
+  EXPECT_FALSE(reserved.Fill(*places[0], picture(20, 10, 20))) << "its page is not sized yet";
+  for (int i = 0; i < reserved.pageCount(); ++i) reserved.page(i).Resize(64, 64, TextureFormat::RGBA32);
   for (size_t i = std::size(pics); i-- > 0;)
     ASSERT_TRUE(reserved.Fill(*places[i], picture(pics[i].w, pics[i].h, uint8_t(pics[i].w))));
   EXPECT_FALSE(reserved.Fill(*places[0], std::vector<uint8_t>(12))) << "the pixel count must match the place";
