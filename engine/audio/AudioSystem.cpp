@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioContent.h"
@@ -101,11 +100,15 @@ Opened OpenDevice() {
   return o;
 }
 
+// The opening thread is SDL's own, so that SDL frees what it keeps for
+// the thread (its error text) when the thread ends.
 struct Opener {
-  std::thread thread;
+  SDL_Thread* thread = nullptr;
   Opened result;
-  ~Opener() {
-    if (thread.joinable()) thread.join();
+  bool running() const { return thread != nullptr; }
+  void Join() {
+    SDL_WaitThread(thread, nullptr);
+    thread = nullptr;
   }
 };
 
@@ -118,8 +121,14 @@ Opener& PendingOpen() {
 
 void AudioSystem::OpenDeviceInBackground() {
   Opener& o = PendingOpen();
-  if (S().device || o.thread.joinable()) return;
-  o.thread = std::thread([&o] { o.result = OpenDevice(); });
+  if (S().device || o.running()) return;
+  o.thread = SDL_CreateThread(
+      [](void* opener) {
+        static_cast<Opener*>(opener)->result = OpenDevice();
+        return 0;
+      },
+      "velmora-sound", &o);
+  // No thread to be had: Init opens the device itself.
 }
 
 double AudioSystem::lastOpenMs() { return openMs; }
@@ -128,8 +137,8 @@ bool AudioSystem::Init(std::string& error) {
   State& s = S();
   Opener& pending = PendingOpen();
   Opened o;
-  if (pending.thread.joinable()) {
-    pending.thread.join();
+  if (pending.running()) {
+    pending.Join();
     o = std::move(pending.result);
     pending.result = {};
   } else if (s.device) {
@@ -151,9 +160,9 @@ bool AudioSystem::Init(std::string& error) {
 
 void AudioSystem::Shutdown() {
   State& s = S();
-  if (Opener& pending = PendingOpen(); pending.thread.joinable()) {
+  if (Opener& pending = PendingOpen(); pending.running()) {
     // Opened for an Init that never came.
-    pending.thread.join();
+    pending.Join();
     if (pending.result.device) SDL_CloseAudioDevice(pending.result.device);
     if (pending.result.ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     pending.result = {};
