@@ -10,11 +10,6 @@
 
 namespace velmora {
 
-Transform* Transform::GetChild(int index) const {
-  if (index < 0 || index >= int(children_.size())) return nullptr;
-  return children_[size_t(index)];
-}
-
 int Transform::GetSiblingIndex() const {
   if (!parent_) return 0;
   auto& c = parent_->children_;

@@ -28,7 +28,9 @@ class Transform final : public Component {
   Transform* parent() const { return parent_; }
   void SetParent(Transform* newParent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
-  Transform* GetChild(int index) const;
+  Transform* GetChild(int index) const {
+    return index < 0 || index >= int(children_.size()) ? nullptr : children_[size_t(index)];
+  }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -124,5 +126,16 @@ class Transform final : public Component {
   mutable uint64_t worldStamp_ = 0;  // changeStamp() as of the last UpdateWorld
   static inline uint64_t changes_ = 0;
 };
+
+// GameObject's own walks of the tree, here where both classes are complete.
+inline int GameObject::childCount() const { return transform_->childCount(); }
+inline GameObject* GameObject::childObject(int index) const {
+  Transform* t = transform_->GetChild(index);
+  return t ? t->gameObject() : nullptr;
+}
+inline GameObject* GameObject::parentObject() const {
+  Transform* p = transform_->parent();
+  return p ? p->gameObject() : nullptr;
+}
 
 }  // namespace velmora
