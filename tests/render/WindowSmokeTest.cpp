@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TestDisplay.h"
 #include "engine/core/Assets.h"
@@ -408,6 +410,56 @@ TEST_F(WindowSmokeTest, SoftAndFlatBoxesSideBySideGetTheSameLightAndFog) {
   EXPECT_NEAR(a.r, b.r, 0.015f);
   EXPECT_NEAR(a.g, b.g, 0.015f);
   EXPECT_NEAR(a.b, b.b, 0.015f);
+}
+
+TEST_F(WindowSmokeTest, StretchedAndTurnedWedgeIsLitLikeOneBuiltThatTall) {
+  // A sloped face's normal under a scale that is not the same on every
+  // axis: a wedge stretched to twice its height must look like a wedge
+  // made twice as tall, flat and soft, in a straight and a curved world.
+  auto wedge = [](const char* name, float height) {
+    auto m = std::make_unique<Mesh>(name);
+    MeshGenerator::AppendRamp(*m, {}, {2, height, 2});
+    m->MarkChanged();
+    return Assets::Add<Mesh>(name, std::move(m));
+  };
+  Mesh* low = wedge("Low", 1);
+  Mesh* tall = wedge("Tall", 2);
+  TrackCamera();
+  Material* flat = Mat("Flat", {0.8f, 0.7f, 0.3f, 1});
+  Material* soft = Mat("Soft", {0.3f, 0.7f, 0.8f, 1});
+  soft->shading = Shading::soft;
+  GameObject* bender = GameObject::Create("Curved");
+  auto* c = bender->AddComponent<CurvedWorldController>();
+  c->horizontalBend = 3;
+  c->verticalBend = 2;
+  c->horizontalBias = c->verticalBias = 0;
+  for (bool curved : {false, true}) {
+    SCOPED_TRACE(curved ? "curved" : "straight");
+    bender->SetActive(curved);
+    Texture2D pictures[2];
+    for (int k = 0; k < 2; ++k) {
+      std::vector<GameObject*> made;
+      for (int side = -1; side <= 1; side += 2) {
+        GameObject* g = Box(k == 0 ? low : tall, side < 0 ? flat : soft, {side * 2.0f, 0, 8},
+                            k == 0 ? Vector3{1, 2, 1} : Vector3{1, 1, 1});
+        g->transform()->SetEulerAngles({0, side * 35.0f, 0});
+        made.push_back(g);
+      }
+      Frame(pictures[k]);
+      for (GameObject* g : made) DestroyImmediate(g);
+    }
+    KeepShot(curved ? "wedges-curved" : "wedges", pictures[0]);
+    int wedgePixels = 0, off = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+      for (int x = 0; x < pictures[0].width(); ++x) {
+        Color a = pictures[0].GetPixel(x, y), b = pictures[1].GetPixel(x, y);
+        wedgePixels += std::fabs(a.b - 0.5f) > 0.1f || std::fabs(a.r - 0.2f) > 0.1f ? 1 : 0;
+        float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+        off += d > 2.5f / 255 ? 1 : 0;
+      }
+    EXPECT_GT(wedgePixels, 2000);
+    EXPECT_EQ(off, 0);
+  }
 }
 
 TEST_F(WindowSmokeTest, OneRoundMeshShowsItsFacesWhenFlatAndIsSmoothWhenSoft) {

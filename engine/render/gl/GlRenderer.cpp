@@ -427,9 +427,17 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   stats.culled += queue_.culled;
   if (!queue_.instances.empty()) {
     // The view goes into each instance's matrix here, once, rather than
-    // into every vertex.
+    // into every vertex, and so does the inverse squared scale of each
+    // axis, in the bottom row the vertex shader does not need.
     modelView_.resize(queue_.instances.size());
-    for (size_t i = 0; i < modelView_.size(); ++i) modelView_[i] = view.view * queue_.instances[i];
+    for (size_t i = 0; i < modelView_.size(); ++i) {
+      Matrix4x4& mv = modelView_[i];
+      mv = view.view * queue_.instances[i];
+      for (int c = 0; c < 3; ++c) {
+        const float* col = &mv.m[c * 4];
+        mv.m[c * 4 + 3] = 1.0f / (col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+      }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     GLsizeiptr bytes = GLsizeiptr(modelView_.size() * sizeof(Matrix4x4));
     // Orphan the old store so the driver need not wait for the last draw.
@@ -467,9 +475,9 @@ void GlRenderer::Submitted(int triangles) {
 void GlRenderer::SetSceneUniforms(const GlProgram& p, const CameraView& view) {
   glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, view.view.m);
   glUniformMatrix4fv(p.Uniform("uProj"), 1, GL_FALSE, view.projection.m);
-  glUniform1i(p.Uniform("uCurved"), view.curved ? 1 : 0);
-  glUniform4f(p.Uniform("uBend"), view.bend.horizontalBend, view.bend.verticalBend, view.bend.horizontalBias,
-              view.bend.verticalBias);
+  // A straight world is a bend of zero.
+  float across = view.curved ? view.bend.horizontalBend : 0, down = view.curved ? view.bend.verticalBend : 0;
+  glUniform4f(p.Uniform("uBend"), across, down, view.bend.horizontalBias, view.bend.verticalBias);
   Uniform3(p.Uniform("uFogColor"), RenderSettings::fogColor);
   float span = std::max(RenderSettings::fogEndDistance - RenderSettings::fogStartDistance, 1e-4f);
   if (RenderSettings::fog)

@@ -4,12 +4,11 @@ namespace velmora::GlShaderSources {
 
 // The world bend, in view space, as WorldBend::OffsetAt sums it: what lies
 // ahead of the camera past the bias moves sideways and down with the
-// square of its distance.
+// square of its distance. A straight world has both amounts at zero, so
+// the sum costs no branch (a software rasterizer runs both sides of one).
 #define VELMORA_BEND_GLSL                 \
-  "uniform int uCurved;\n"                \
   "uniform vec4 uBend;\n"                 \
   "vec3 Bend(vec3 v) {\n"                 \
-  "  if (uCurved == 0) return v;\n"       \
   "  float d = -v.z;\n"                   \
   "  float dx = max(0.0, d - uBend.z);\n" \
   "  float dy = max(0.0, d - uBend.w);\n" \
@@ -32,8 +31,12 @@ namespace velmora::GlShaderSources {
 // The mesh programs come in two variants. With SOFT defined (after the
 // version line) the mesh's normals light every pixel. Without, the mesh is
 // drawn faceted (each vertex carries its triangle's normal) and each face
-// is lit at its corners, so a pixel only fogs the colour it is given. The
-// instance matrices hold the view already.
+// is lit at its corners, so a pixel only fogs the colour it is given.
+//
+// Each instance brings its model-view matrix as four columns. The matrix
+// is affine, so its bottom row is known and carries the inverse squared
+// scale of the three axes instead, which the normals need: worked out
+// once per object on the processor rather than at every vertex.
 const char* const kMeshVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 aPos;\n"
@@ -56,14 +59,12 @@ const char* const kMeshVertex =
     "#endif\n"
     "out vec4 vColor;\n" VELMORA_BEND_GLSL
     "void main() {\n"
-    "  mat4 modelView = mat4(iM0, iM1, iM2, iM3);\n"
-    "  vec3 v = (modelView * vec4(aPos, 1.0)).xyz;\n"
+    "  mat3 m = mat3(iM0.xyz, iM1.xyz, iM2.xyz);\n"
+    "  vec3 v = m * aPos + iM3.xyz;\n"
     // Normals of a rotated and scaled mesh: R S^-1 n, which is the 3 x 3
     // times n divided by the squared scale of each axis (the view only
     // turns, so it leaves those lengths alone).
-    "  mat3 m = mat3(modelView);\n"
-    "  vec3 inv2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));\n"
-    "  vec3 n = m * (aNormal * inv2);\n"
+    "  vec3 n = m * (aNormal * vec3(iM0.w, iM1.w, iM2.w));\n"
     "  vColor = uColor * aColor;\n"
     "#ifdef SOFT\n"
     "  v = Bend(v);\n"
@@ -71,10 +72,8 @@ const char* const kMeshVertex =
     "#else\n"
     // The bend tilts a surface as it curves it away: the normal goes
     // through the inverse transpose of the bend's slope.
-    "  if (uCurved != 0) {\n"
-    "    float d = -v.z;\n"
-    "    n.z += 0.002 * (uBend.x * max(0.0, d - uBend.z) * n.x - uBend.y * max(0.0, d - uBend.w) * n.y);\n"
-    "  }\n"
+    "  float d = -v.z;\n"
+    "  n.z += 0.002 * (uBend.x * max(0.0, d - uBend.z) * n.x - uBend.y * max(0.0, d - uBend.w) * n.y);\n"
     "  float diffuse = max(dot(normalize(n), -uLightDir), 0.0);\n"
     "  vColor.rgb = vColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
     "  v = Bend(v);\n"
