@@ -45,6 +45,7 @@ TEST(GlslEs, EveryShaderOfTheRendererIsValidGlslEs300) {
   } shaders[] = {
       {"mesh", kMeshVertex, "vert"},          {"mesh", kMeshFragment, "frag"},
       {"soft-mesh", soft(kMeshVertex), "vert"}, {"soft-mesh", soft(kMeshFragment), "frag"},
+      {"fogged-mesh", kFoggedVertex, "vert"}, {"fogged-mesh", kFoggedFragment, "frag"},
       {"sky", kSkyVertex, "vert"},            {"sky", kSkyFragment, "frag"},
       {"sky-bake", kSkyBakeVertex, "vert"},   {"sky-bake", kSkyBakeFragment, "frag"},
       {"particle", kParticleVertex, "vert"},  {"particle", kParticleFragment, "frag"},

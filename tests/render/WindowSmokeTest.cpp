@@ -462,6 +462,61 @@ TEST_F(WindowSmokeTest, StretchedAndTurnedWedgeIsLitLikeOneBuiltThatTall) {
   }
 }
 
+TEST_F(WindowSmokeTest, WhatLiesPastTheFogsEndLooksTheSameDrawnFromItsShapeAlone) {
+  // Boxes from the near track to far past the fog, flat and soft, in a
+  // curved world. A vertex colour that is not quite opaque keeps a mesh
+  // out of the shape-only path (its alpha must reach the picture), which
+  // gives the same frame drawn the full way to compare with.
+  auto boxWithAlpha = [](const char* name, float alpha) {
+    auto m = std::make_unique<Mesh>(name);
+    PartPlacement p;
+    p.color = {1, 1, 1, alpha};
+    MeshGenerator::AppendBox(*m, p, {1.5f, 3, 1.5f});
+    m->MarkChanged();
+    return Assets::Add<Mesh>(name, std::move(m));
+  };
+  Mesh* opaque = boxWithAlpha("Opaque", 1);
+  Mesh* almost = boxWithAlpha("Almost", 254.0f / 255);
+  TrackCamera();
+  Material* flat = Mat("Flat", {0.9f, 0.3f, 0.2f, 1});
+  Material* soft = Mat("Soft", {0.2f, 0.8f, 0.3f, 1});
+  soft->shading = Shading::soft;
+  soft->emission = {0.1f, 0.1f, 0, 1};
+  std::vector<MeshRenderer*> boxes;
+  for (int i = 0; i < 24; ++i) {
+    // Each a little higher than the one before, so the far ones show.
+    GameObject* g = Box(opaque, i % 2 ? soft : flat, {float(i % 5 - 2) * 2.5f, float(i) * 0.6f, 6.0f + float(i) * 4});
+    g->transform()->SetEulerAngles({0, float(i) * 17, 0});
+    boxes.push_back(g->GetComponent<MeshRenderer>());
+  }
+  GameObject* bender = GameObject::Create("Curved");
+  auto* c = bender->AddComponent<CurvedWorldController>();
+  c->horizontalBend = 0.5f;
+  c->verticalBend = 0.5f;
+  c->horizontalBias = c->verticalBias = 10;
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = {0.95f, 0.6f, 0.9f, 1};
+  RenderSettings::fogStartDistance = 20;
+  RenderSettings::fogEndDistance = 45;
+
+  Texture2D shape, full;
+  Frame(shape);
+  EXPECT_GE(RenderSystem::Stats().fogged, 8);
+  for (MeshRenderer* r : boxes) r->mesh = almost;
+  Frame(full);
+  EXPECT_EQ(RenderSystem::Stats().fogged, 0);
+  KeepShot("past-the-fog", shape);
+  int fogPixels = 0, off = 0;
+  for (int y = 0; y < shape.height(); ++y)
+    for (int x = 0; x < shape.width(); ++x) {
+      Color a = shape.GetPixel(x, y), b = full.GetPixel(x, y);
+      fogPixels += std::fabs(a.r - 0.95f) < 0.01f && std::fabs(a.g - 0.6f) < 0.01f ? 1 : 0;
+      off += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+    }
+  EXPECT_GT(fogPixels, 300);
+  EXPECT_EQ(off, 0);
+}
+
 TEST_F(WindowSmokeTest, OneRoundMeshShowsItsFacesWhenFlatAndIsSmoothWhenSoft) {
   // The same sphere, with normals of its own that round it off, in a flat
   // and a soft material: flat shading lights each face as one, so a row

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -99,6 +100,48 @@ void Facet(const Mesh& mesh, std::vector<MeshVertex>& out, std::vector<uint32_t>
   }
 }
 
+// The mesh's positions, each once, for drawing its shape alone: vertices
+// that differ only in normal or colour become one. Triangles that name a
+// vertex the mesh lacks are left out. False when a vertex colour is not
+// opaque.
+struct PositionKey {
+  uint32_t x, y, z;  // the coordinates' bits
+  bool operator==(const PositionKey&) const = default;
+};
+struct PositionHash {
+  size_t operator()(const PositionKey& k) const { return (k.x * 73856093u) ^ (k.y * 19349663u) ^ (k.z * 83492791u); }
+};
+
+bool Positions(const Mesh& mesh, std::vector<Vector3>& out, std::vector<uint32_t>& indices) {
+  const uint32_t count = uint32_t(mesh.vertices.size());
+  std::unordered_map<PositionKey, uint32_t, PositionHash> index;
+  std::vector<uint32_t> remap(count, UINT32_MAX);
+  out.clear();
+  indices.clear();
+  indices.reserve(mesh.indices.size());
+  auto place = [&](uint32_t v) {
+    if (remap[v] == UINT32_MAX) {
+      Vector3 p = mesh.vertices[v];
+      PositionKey key;
+      std::memcpy(&key.x, &p.x, 4);
+      std::memcpy(&key.y, &p.y, 4);
+      std::memcpy(&key.z, &p.z, 4);
+      auto [it, fresh] = index.try_emplace(key, uint32_t(out.size()));
+      if (fresh) out.push_back(p);
+      remap[v] = it->second;
+    }
+    return remap[v];
+  };
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t* tri = &mesh.indices[t];
+    if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
+    for (int k = 0; k < 3; ++k) indices.push_back(place(tri[k]));
+  }
+  for (const Color& c : mesh.colors)
+    if (Byte(c.a) != 255) return false;
+  return true;
+}
+
 // Model matrices go to attributes 3 to 6, one column each, one per instance.
 void BindInstanceColumns(GLuint vbo, uint32_t firstInstance) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -121,6 +164,7 @@ bool GlRenderer::Init(std::string& error) {
   using namespace GlShaderSources;
   if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error) ||
       !softMeshProgram_.Build("soft mesh", Soft(kMeshVertex).c_str(), Soft(kMeshFragment).c_str(), error) ||
+      !foggedProgram_.Build("fogged mesh", kFoggedVertex, kFoggedFragment, error) ||
       !skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
       !skyBakeProgram_.Build("sky picture", kSkyBakeVertex, kSkyBakeFragment, error) ||
       !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, error) ||
@@ -243,6 +287,7 @@ void GlRenderer::Shutdown() {
   skyValid_ = false;
   meshProgram_.Destroy();
   softMeshProgram_.Destroy();
+  foggedProgram_.Destroy();
   skyProgram_.Destroy();
   skyBakeProgram_.Destroy();
   particleProgram_.Destroy();
@@ -250,9 +295,9 @@ void GlRenderer::Shutdown() {
   uiProgram_.Destroy();
 }
 
-const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, bool faceted) {
+const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, Shape shape) {
   GpuMesh& m = meshes_[mesh.InstanceId()];
-  GpuGeometry& g = faceted ? m.faceted : m.smooth;
+  GpuGeometry& g = shape == Shape::faceted ? m.faceted : shape == Shape::smooth ? m.smooth : m.positions;
   if (g.vao && g.version == mesh.version()) return g;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
@@ -260,23 +305,31 @@ const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, bool faceted
     glGenBuffers(1, &g.ibo);
   }
   std::vector<MeshVertex> v;
-  std::vector<uint32_t> faceIndices;
-  if (faceted)
-    Facet(mesh, v, faceIndices);
-  else
+  std::vector<Vector3> positions;
+  std::vector<uint32_t> ownIndices;
+  if (shape == Shape::faceted)
+    Facet(mesh, v, ownIndices);
+  else if (shape == Shape::smooth)
     Smooth(mesh, v);
-  const std::vector<uint32_t>& indices = faceted ? faceIndices : mesh.indices;
+  else
+    g.opaqueColors = Positions(mesh, positions, ownIndices);
+  const std::vector<uint32_t>& indices = shape == Shape::smooth ? mesh.indices : ownIndices;
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+  if (shape == Shape::positions) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(Vector3)), positions.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+  }
   glBindVertexArray(0);
   g.indexCount = GLsizei(indices.size());
   g.version = mesh.version();
@@ -326,7 +379,7 @@ GlRenderer::GpuTarget* GlRenderer::TargetFor(const RenderTexture& rt, bool creat
 }
 
 void GlRenderer::Delete(GpuMesh& mesh) {
-  for (GpuGeometry* g : {&mesh.smooth, &mesh.faceted}) {
+  for (GpuGeometry* g : {&mesh.smooth, &mesh.faceted, &mesh.positions}) {
     if (!g->vao) continue;
     glDeleteVertexArrays(1, &g->vao);
     glDeleteBuffers(1, &g->vbo);
@@ -569,25 +622,35 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
     Uniform3(p->Uniform("uLightColor"), lightColor);
     Uniform3(p->Uniform("uAmbient"), RenderSettings::ambientLight);
   }
-  const GlProgram* program = &softMeshProgram_;  // in use
+  foggedProgram_.Use();
+  SetSceneUniforms(foggedProgram_, view);
+  const GlProgram* program = &foggedProgram_;  // in use
   GLint uColor = -1, uEmission = -1;
   const Material* current = nullptr;
   for (const DrawBatch& b : queue_.batches) {
     if (b.transparent != transparent) continue;
+    // Past the fog's end only the shape counts, unless a vertex colour
+    // would let what is behind show through.
+    const GpuGeometry* shape = b.fogged ? &Upload(*b.mesh, Shape::positions) : nullptr;
+    if (shape && !shape->opaqueColors) shape = nullptr;
+    const GlProgram* wanted = shape                                 ? &foggedProgram_
+                              : b.material->shading == Shading::flat ? &meshProgram_
+                                                                     : &softMeshProgram_;
+    if (wanted != program || uColor < 0) {
+      program = wanted;
+      program->Use();
+      uColor = program->Uniform("uColor");
+      uEmission = program->Uniform("uEmission");
+      current = nullptr;
+    }
     if (b.material != current) {
       current = b.material;
-      const GlProgram* wanted = current->shading == Shading::flat ? &meshProgram_ : &softMeshProgram_;
-      if (wanted != program || uColor < 0) {
-        program = wanted;
-        program->Use();
-        uColor = program->Uniform("uColor");
-        uEmission = program->Uniform("uEmission");
-      }
       Color c = current->color;
       glUniform4f(uColor, c.r, c.g, c.b, c.a);
-      Uniform3(uEmission, current->emission);
+      if (uEmission >= 0) Uniform3(uEmission, current->emission);
     }
-    const GpuGeometry& g = Upload(*b.mesh, program == &meshProgram_);
+    const GpuGeometry& g =
+        shape ? *shape : Upload(*b.mesh, program == &meshProgram_ ? Shape::faceted : Shape::smooth);
     glBindVertexArray(g.vao);
     BindInstanceColumns(instanceVbo_, b.firstInstance);
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
@@ -595,6 +658,7 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
     ++stats.drawCalls;
     ++stats.batches;
     stats.objects += int(b.instanceCount);
+    if (shape) stats.fogged += int(b.instanceCount);
     stats.triangles += int(b.instanceCount) * g.indexCount / 3;
   }
 }

@@ -106,6 +106,33 @@ const char* const kMeshFragment =
     "#endif\n"
     "}\n";
 
+// What lies wholly past the fog's end is the fog's colour at every pixel,
+// whatever its light, so it is drawn from the positions alone; the rest
+// of the vertex stage is the mesh program's, so its pixels fall where the
+// mesh program would put them. Opaque meshes only, whose vertex colours
+// are all opaque (the alpha written is then the material's).
+const char* const kFoggedVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 3) in vec4 iM0;\n"
+    "layout(location = 4) in vec4 iM1;\n"
+    "layout(location = 5) in vec4 iM2;\n"
+    "layout(location = 6) in vec4 iM3;\n"
+    "uniform mat4 uProj;\n" VELMORA_BEND_GLSL
+    "void main() {\n"
+    "  mat3 m = mat3(iM0.xyz, iM1.xyz, iM2.xyz);\n"
+    "  vec3 v = m * aPos + iM3.xyz;\n"
+    "  v = Bend(v);\n"
+    "  gl_Position = uProj * vec4(v, 1.0);\n"
+    "}\n";
+
+const char* const kFoggedFragment =
+    "#version 330 core\n"
+    "uniform vec3 uFogColor;\n"
+    "uniform vec4 uColor;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = vec4(uFogColor, uColor.a); }\n";
+
 // The sky's colour for a world direction at azimuth az (radians, turned
 // by the sky's rotation) and elevation e (the direction's height, -1 to 1).
 #define VELMORA_SKY_GLSL                                                                             \
