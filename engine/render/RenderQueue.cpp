@@ -93,8 +93,10 @@ void RenderQueue::Build(const CameraView& view, const std::vector<MeshRenderer*>
     // The bend moves points across the view, never in depth, so the
     // nearest point of the sphere bounds every pixel's fog. The margin
     // keeps rounding in the fog's sum from leaving a trace of colour.
+    // Past it the material makes no difference: such objects group by
+    // mesh alone.
     float fullFog = view.fullFogDepth + 1e-3f * std::max(1.0f, std::fabs(view.fullFogDepth));
-    if (item.depth - radius >= fullFog) item.key |= kFoggedKey;
+    if (item.depth - radius >= fullFog) item.key = kFoggedKey | mesh->SlotIndex();
     opaque_.push_back(item);
   }
 
@@ -118,7 +120,12 @@ void RenderQueue::Build(const CameraView& view, const std::vector<MeshRenderer*>
     runs_.push_back({i, j, opaque_[order_[i]].depth});
     i = j;
   }
-  std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.depth < b.depth; });
+  // Fogged groups after the rest: they are behind it all the same, and the
+  // program changes once.
+  std::sort(runs_.begin(), runs_.end(), [&](const Run& a, const Run& b) {
+    bool fa = opaque_[order_[a.begin]].key & kFoggedKey, fb = opaque_[order_[b.begin]].key & kFoggedKey;
+    return fa != fb ? fb : a.depth < b.depth;
+  });
   for (const Run& run : runs_) {
     DrawBatch b;
     b.mesh = opaque_[order_[run.begin]].mesh;

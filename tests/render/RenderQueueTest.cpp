@@ -129,7 +129,7 @@ TEST_F(RenderQueueTest, OpaqueObjectsWhollyPastTheFogsEndGoIntoFoggedGroups) {
   } cases[] = {
       {red_, 10, false},   // near
       {red_, 50.5f, false},  // its front is still short of the fog's end
-      {red_, 51, true},    {red_, 90, true}, {blue_, 60, true},
+      {red_, 51, true},    {red_, 90, true},  {blue_, 60, true},
       {glass_, 80, false},  // blended: what is behind must still show through
   };
   for (const Case& c : cases) Put(c.mat, {0, 0, c.z});
@@ -143,17 +143,19 @@ TEST_F(RenderQueueTest, OpaqueObjectsWhollyPastTheFogsEndGoIntoFoggedGroups) {
         if (Z(q.instances[i]) == c.z) found = &b;
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->fogged, c.fogged);
-    EXPECT_EQ(found->material, c.mat);
+    if (!c.fogged) {
+      EXPECT_EQ(found->material, c.mat);
+    }
   }
-  // Near red, fogged red, fogged blue, glass: the fog splits a group but
-  // keeps materials apart, and fogged groups still go nearest first.
-  ASSERT_EQ(q.batches.size(), 4u);
+  // Near red, then everything past the fog in one group whatever its
+  // material, nearest first, then the glass.
+  ASSERT_EQ(q.batches.size(), 3u);
   EXPECT_FALSE(q.batches[0].fogged);
   EXPECT_EQ(q.batches[0].instanceCount, 2u);
   EXPECT_TRUE(q.batches[1].fogged);
-  EXPECT_EQ(q.batches[1].material, red_);
-  EXPECT_EQ(q.batches[1].instanceCount, 2u);
-  EXPECT_EQ(q.batches[2].material, blue_);
+  ASSERT_EQ(q.batches[1].instanceCount, 3u);
+  const float fogged[] = {51, 60, 90};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Z(q.instances[q.batches[1].firstInstance + k]), fogged[k]);
 
   RenderSettings::fog = false;
   for (const DrawBatch& b : Build().batches) EXPECT_FALSE(b.fogged);

@@ -630,24 +630,25 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
   for (const DrawBatch& b : queue_.batches) {
     if (b.transparent != transparent) continue;
     // Past the fog's end only the shape counts, unless a vertex colour
-    // would let what is behind show through.
+    // would let what is behind show through; such a mesh is drawn in full
+    // with the material of the group's first member (the fog hides which).
     const GpuGeometry* shape = b.fogged ? &Upload(*b.mesh, Shape::positions) : nullptr;
     if (shape && !shape->opaqueColors) shape = nullptr;
     const GlProgram* wanted = shape                                 ? &foggedProgram_
                               : b.material->shading == Shading::flat ? &meshProgram_
                                                                      : &softMeshProgram_;
-    if (wanted != program || uColor < 0) {
+    if (wanted != program) {
       program = wanted;
       program->Use();
       uColor = program->Uniform("uColor");
       uEmission = program->Uniform("uEmission");
       current = nullptr;
     }
-    if (b.material != current) {
+    if (b.material != current && !shape) {
       current = b.material;
       Color c = current->color;
       glUniform4f(uColor, c.r, c.g, c.b, c.a);
-      if (uEmission >= 0) Uniform3(uEmission, current->emission);
+      Uniform3(uEmission, current->emission);
     }
     const GpuGeometry& g =
         shape ? *shape : Upload(*b.mesh, program == &meshProgram_ ? Shape::faceted : Shape::smooth);

@@ -109,8 +109,8 @@ const char* const kMeshFragment =
 // What lies wholly past the fog's end is the fog's colour at every pixel,
 // whatever its light, so it is drawn from the positions alone; the rest
 // of the vertex stage is the mesh program's, so its pixels fall where the
-// mesh program would put them. Opaque meshes only, whose vertex colours
-// are all opaque (the alpha written is then the material's).
+// mesh program would put them. Opaque materials and meshes only, whose
+// vertex colours are all opaque: the alpha written is then 1.
 const char* const kFoggedVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 aPos;\n"
@@ -129,9 +129,8 @@ const char* const kFoggedVertex =
 const char* const kFoggedFragment =
     "#version 330 core\n"
     "uniform vec3 uFogColor;\n"
-    "uniform vec4 uColor;\n"
     "out vec4 fragColor;\n"
-    "void main() { fragColor = vec4(uFogColor, uColor.a); }\n";
+    "void main() { fragColor = vec4(uFogColor, 1.0); }\n";
 
 // The sky's colour for a world direction at azimuth az (radians, turned
 // by the sky's rotation) and elevation e (the direction's height, -1 to 1).
