@@ -5,6 +5,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -99,7 +100,20 @@ void PageMainGame::Awake() {
   R(itemShoeRight) R(itemMagnet) R(itemRocket) R(itemCable) R(mesSaveMeBox) R(mesNotEnoughKey) R(bonusFirstBox)
   R(resultOnlineBox)
 #undef R
+  KeepRunCopies();
   ChangeAllLanguage();
+}
+
+void PageMainGame::KeepRunCopies() {
+  // What a run shows and takes away again comes from kept copies, made here
+  // once: a timer panel for every power-up in each column, the two run-start
+  // buttons and the models the hero wears.
+  constexpr int kPanelsPerColumn = 6;
+  CopyPool::Keep(panelShowEatItemsLeft.Get(), kPanelsPerColumn);
+  CopyPool::Keep(panelShowEatItemsRight.Get(), kPanelsPerColumn);
+  CopyPool::Keep(panelShowBuyItems.Get(), 2);
+  for (auto* item : {&itemShoeLeft, &itemShoeRight, &itemMagnet, &itemRocket, &itemCable})
+    CopyPool::Keep(item->Get(), 1);
 }
 
 void PageMainGame::Start() {
