@@ -8,6 +8,7 @@ namespace velmora {
 
 bool PreferenceStore::Open(const std::filesystem::path& file) {
   file_ = file;
+  target_ = AtomicFile::Target(file_);
   values_.clear();
   opened_ = true;
   dirty_ = false;
@@ -96,7 +97,8 @@ bool PreferenceStore::Save() {
   }
   if (!dirty_) return true;
   std::string error;
-  if (!AtomicFile::Write(file_, PreferenceFile::Format(values_), error)) {
+  PreferenceFile::FormatInto(values_, formatted_);
+  if (!AtomicFile::Write(target_, formatted_, error)) {
     ReportSaveError(error);
     return false;
   }
