@@ -135,35 +135,63 @@ void CopyPool::Renew(GameObject* g) {
 }
 
 // A kept copy of original put back to how a new copy is, switched off and
-// out of the kept root; null when none is kept.
+// out of the kept root; failing that, a kept copy of another template of
+// the same shape made into one of original; null when there is neither.
 GameObject* CopyPool::Reuse(const GameObject* original) {
   Pool& p = P();
   Prune();
-  for (size_t i = 0; i < p.entries.size(); ++i) {
+  Entry* found = nullptr;
+  for (size_t i = 0; i < p.entries.size() && !found; ++i) {
     Entry& e = p.entries[i];
     if (!e.kept || e.original.Get() != original) continue;
-    GameObject* copy = e.copy.Get();
-    if (!SameShape(original, copy)) {
-      Destroy(copy);
-      e = p.entries.back();
-      p.entries.pop_back();
-      --i;
-      continue;
+    if (SameShape(original, e.copy.Get())) {
+      found = &e;
+      break;
     }
-    e.kept = false;
-    p.map.Clear();
-    p.pairs.clear();
-    ResetTree(original, copy);
-    for (const auto& [from, to] : p.pairs)
-      for (const TypeInfo* t = from->type(); t; t = t->base)
-        for (const FieldInfo& f : t->fields) f.copy(from, to, p.map);
-    copy->name_ = original->name_;
-    copy->name_ += "(Clone)";
-    // Switched on by the caller once it is in place, as a new copy is.
-    copy->activeSelf_ = false;
-    return copy;
+    Destroy(e.copy.Get());
+    e = p.entries.back();
+    p.entries.pop_back();
+    --i;
   }
-  return nullptr;
+  for (size_t i = 0; i < p.entries.size() && !found; ++i)
+    if (p.entries[i].kept && SameShape(original, p.entries[i].copy.Get())) found = &p.entries[i];
+  if (!found) return nullptr;
+  found->kept = false;
+  found->original = const_cast<GameObject*>(original);
+  GameObject* copy = found->copy.Get();
+  Reset(original, copy);
+  return copy;
+}
+
+// Makes copy, switched off and of original's shape, what a new copy of
+// original is, but for its own switch, which stays off: the caller switches
+// it on once it is in place, as Instantiate does.
+void CopyPool::Reset(const GameObject* original, GameObject* copy) {
+  Pool& p = P();
+  p.map.Clear();
+  p.pairs.clear();
+  ResetTree(original, copy);
+  for (const auto& [from, to] : p.pairs)
+    for (const TypeInfo* t = from->type(); t; t = t->base)
+      for (const FieldInfo& f : t->fields) f.copy(from, to, p.map);
+  copy->name_ = original->name_;
+  copy->name_ += "(Clone)";
+  copy->activeSelf_ = false;
+}
+
+bool CopyPool::Remake(const GameObject* original, GameObject* copy) {
+  if (!original || !copy || copy->IsDestroyRequested() || copy->isTemplate() || !SameShape(original, copy))
+    return false;
+  Entry* e = FindCopy(copy);
+  copy->SetActive(false);
+  Renew(copy);
+  Reset(original, copy);
+  if (e) {
+    e->original = const_cast<GameObject*>(original);
+    e->copy = copy;
+  }
+  copy->SetActive(original->activeSelf());
+  return true;
 }
 
 void CopyPool::Remember(const GameObject* original, GameObject* copy, bool kept) {

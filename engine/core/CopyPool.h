@@ -14,8 +14,11 @@
 // what is under it and to its components so far reads as none, and its
 // delayed calls and routines are dropped.
 //
-// A kept copy whose tree no longer has the template's shape (children or
-// components added or removed) is destroyed on the next take instead.
+// A take with no copy of its own template kept takes a kept copy of another
+// template of the same shape (the same children, the same kinds of
+// components), made into a copy of its template. A kept copy whose tree no
+// longer has its template's shape (children or components added or
+// removed) is destroyed on the next take instead.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -37,6 +40,12 @@ class CopyPool {
   // Makes copies of original until count of them are kept, so that the
   // first copies taken in play need no new objects.
   static void Keep(const GameObject* original, int count);
+  // Makes a live copy of another template of the same shape (a model
+  // shown in place of another) what a new copy of original would be, where it
+  // is: switched off, made again as Take makes a kept copy, and switched on
+  // as original is; references to it read as none from then on, as when it is
+  // destroyed. False, and nothing done, when the shapes differ.
+  static bool Remake(const GameObject* original, GameObject* copy);
   // Copies kept of original right now (tests, benches).
   static int KeptCount(const GameObject* original);
 
@@ -45,6 +54,7 @@ class CopyPool {
   static void ResetTree(const GameObject* original, GameObject* copy);
   static void Renew(GameObject* g);
   static GameObject* Reuse(const GameObject* original);
+  static void Reset(const GameObject* original, GameObject* copy);
   static void Remember(const GameObject* original, GameObject* copy, bool kept);
 };
 

@@ -162,4 +162,41 @@ TEST_F(CopyPoolTest, KeptCopiesWaitSwitchedOffAndOnlyTheirOwnAreKept) {
   EXPECT_EQ(d->GetComponent<Keeper>()->model.Get(), d->childObject(0));
 }
 
+TEST_F(CopyPoolTest, ACopyOfOneTemplateBecomesACopyOfAnotherOfTheSameShape) {
+  std::string err;
+  ASSERT_TRUE(ContentLoader::AddTemplateFromText("Badge.json", R"({
+    "name": "Badge", "components": [{"type": "Keeper", "tag": "b", "counter": 8, "model": {"ref": "Badge/Part"}}],
+    "children": [{"name": "Part", "position": [0, 5, 0]}]
+  })", err)) << err;
+  ASSERT_TRUE(ContentLoader::AddTemplateFromText("Bare.json", R"({"name": "Bare"})", err)) << err;
+  GameObject* badge = ContentLoader::FindTemplate("Badge");
+  GameObject* bare = ContentLoader::FindTemplate("Bare");
+
+  GameObject* a = CopyPool::Take(tpl, parent->transform());
+  Ref<Keeper> before = a->GetComponent<Keeper>();
+  Take();
+  ASSERT_TRUE(CopyPool::Remake(badge, a)) << "in place";
+  EXPECT_FALSE(before);
+  EXPECT_EQ(a->parentObject(), parent);
+  EXPECT_EQ(a->name(), "Badge(Clone)");
+  auto* k = a->GetComponent<Keeper>();
+  EXPECT_EQ(k->tag, "b");
+  EXPECT_EQ(k->model.Get(), a->childObject(0));
+  EXPECT_EQ(a->childObject(0)->name(), "Part");
+  EXPECT_TRUE(a->childObject(0)->activeSelf());
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnDisable", "b.Awake", "b.OnEnable"}));
+  EXPECT_FALSE(CopyPool::Remake(bare, a)) << "another shape";
+  EXPECT_EQ(a->name(), "Badge(Clone)");
+
+  // Given back, it is kept as a copy of what it is now, and serves a take of
+  // a template of the same shape when that has none kept.
+  CopyPool::Give(a);
+  EXPECT_EQ(CopyPool::KeptCount(badge), 1);
+  EXPECT_EQ(CopyPool::Take(bare, nullptr) == a, false) << "not of the same shape";
+  GameObject* b = CopyPool::Take(tpl, parent->transform());
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(b->GetComponent<Keeper>()->tag, "p");
+  EXPECT_FALSE(b->childObject(0)->activeSelf());
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include "game/Scripts/MainGame/ItemInformation.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 
 #include <cmath>
@@ -114,6 +115,21 @@ void PageMainGame::KeepRunCopies() {
   CopyPool::Keep(panelShowBuyItems.Get(), 2);
   for (auto* item : {&itemShoeLeft, &itemShoeRight, &itemMagnet, &itemRocket, &itemCable})
     CopyPool::Keep(item->Get(), 1);
+  // The mission and challenge pick-ups on the track's pieces each show a
+  // model from the first time they come up; the models are all of one make,
+  // so copies of one of them serve (each is made into the model it shows).
+  int pickUps = 0;
+  ObjectRegistry::ForEach([&](Object* o) {
+    if (auto* info = dynamic_cast<ItemInformation*>(o))
+      if (!info->gameObject()->isTemplate() &&
+          (info->typeItem == TypeItems::missions || info->typeItem == TypeItems::challenge))
+        ++pickUps;
+  });
+  for (const auto* list : {&Modules::listChallenge, &Modules::listMissions})
+    if (!list->empty()) {
+      CopyPool::Keep(list->front().model.Get(), pickUps);
+      break;
+    }
 }
 
 void PageMainGame::Start() {
