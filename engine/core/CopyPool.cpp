@@ -57,6 +57,14 @@ void Prune() {
   }
 }
 
+// Gives its copy back when its delayed call comes (Give with a delay). It
+// stays on the copy from then on, as what the game adds to a copy does.
+class KeptCopyTimer final : public Component {
+ public:
+  static void Reflect(TypeBuilder<KeptCopyTimer>& t) { t.Method<&KeptCopyTimer::GiveBack>("GiveBack"); }
+  void GiveBack() { CopyPool::Give(gameObject()); }
+};
+
 Entry* FindCopy(const GameObject* copy) {
   for (Entry& e : P().entries)
     if (e.copy.Get() == copy) return &e;
@@ -245,6 +253,17 @@ void CopyPool::Give(GameObject* copy) {
   Renew(copy);
   e->copy = copy;
   e->kept = true;
+}
+
+void CopyPool::Give(GameObject* copy, float delaySeconds) {
+  if (delaySeconds <= 0) return Give(copy);
+  if (!copy || copy->IsDestroyRequested()) return;
+  Entry* e = FindCopy(copy);
+  if (!e || e->kept || !e->original) return Destroy(copy, delaySeconds);
+  TypeRegistry::Register<KeptCopyTimer>("KeptCopyTimer");
+  auto* timer = copy->GetComponent<KeptCopyTimer>();
+  if (!timer) timer = copy->AddComponent<KeptCopyTimer>();
+  timer->Invoke("GiveBack", delaySeconds);
 }
 
 void CopyPool::Keep(const GameObject* original, int count) {

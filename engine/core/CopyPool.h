@@ -37,6 +37,8 @@ class CopyPool {
   // Keeps a copy that Take made for the next Take of its original; anything
   // else is destroyed (Destroy).
   static void Give(GameObject* copy);
+  // The same after a delay of game time, as Destroy(copy, delaySeconds).
+  static void Give(GameObject* copy, float delaySeconds);
   // Makes copies of original until count of them are kept, so that the
   // first copies taken in play need no new objects.
   static void Keep(const GameObject* original, int count);

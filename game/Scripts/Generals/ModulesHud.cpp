@@ -179,11 +179,11 @@ void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, 
 void Modules::ShowPanelEffectAddPoint(int pointAdd, Vector3 location, GameObject* parent, float timeDestroy) {
   GameObject* templ = panelEffectAddPoint.Get();
   if (!templ || !parent) return;
-  GameObject* effect = Instantiate(templ, parent->transform());
+  GameObject* effect = CopyPool::Take(templ, parent->transform());
   effect->transform()->SetLocalPosition(location);
   effect->transform()->SetLocalRotation(Quaternion::identity());
   SetChildText(effect, "TextXPoint", "+" + std::to_string(pointAdd));
-  Destroy(effect, timeDestroy);
+  CopyPool::Give(effect, timeDestroy);
 }
 
 void Modules::ShowHeadStartLock(GameObject* button, bool locked) {

@@ -108,11 +108,12 @@ void PageMainGame::Awake() {
 void PageMainGame::KeepRunCopies() {
   // What a run shows and takes away again comes from kept copies, made here
   // once: a timer panel for every power-up in each column, the two run-start
-  // buttons and the models the hero wears.
+  // buttons, the floating "+N" and the models the hero wears.
   constexpr int kPanelsPerColumn = 6;
   CopyPool::Keep(panelShowEatItemsLeft.Get(), kPanelsPerColumn);
   CopyPool::Keep(panelShowEatItemsRight.Get(), kPanelsPerColumn);
   CopyPool::Keep(panelShowBuyItems.Get(), 2);
+  CopyPool::Keep(panelEffectAddPoint.Get(), 3);
   for (auto* item : {&itemShoeLeft, &itemShoeRight, &itemMagnet, &itemRocket, &itemCable})
     CopyPool::Keep(item->Get(), 1);
   // The mission and challenge pick-ups on the track's pieces each show a
