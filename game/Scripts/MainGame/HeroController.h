@@ -273,5 +273,7 @@ bool FlightOn();
 // One line of the run's trace for a step of the hero (lane change, jump,
 // crash, power-up ...); nothing when no trace is open.
 void TraceHero(std::string_view action, std::string_view detail = {});
+// Plays or stops every particle system under g, switched off ones too.
+void PlayParticleSystems(GameObject* g, bool play);
 
 }  // namespace velmora

@@ -25,6 +25,13 @@ void ItemInformation::Reflect(TypeBuilder<ItemInformation>& t) {
   t.Method<&ItemInformation::UpdateShowItems>("UpdateShowItems");
 }
 
+void ItemInformation::ResetForReuse() {
+  indexText = -1;
+  checkShowItems = false;
+  startNow = false;
+  meshShowModel_ = nullptr;
+}
+
 void ItemInformation::SetChildrenActive(bool on) {
   GameObject* g = gameObject();
   for (int i = 0; i < g->childCount(); ++i) g->childObject(i)->SetActive(on);
