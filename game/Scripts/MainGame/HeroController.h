@@ -43,6 +43,9 @@ using ClipList = std::vector<Ref<AnimationClip>>;
 
 class HeroController : public Component {
  public:
+  // The names of the models the hero wears for power-ups and the board.
+  static constexpr const char* kWornModels[] = {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"};
+
   // ---- catalogue
   std::string idHero = "001";
   // Picks the attachment bones of the worn power-up models.
@@ -265,6 +268,7 @@ class HeroController : public Component {
   AnimationClip* RunClipOf(TypeAniRun style) const;
   static AnimationClip* Pick(const ClipList& list);
   AnimationState* StateOf(AnimationClip* clip);
+  void PrepareClipStates();
 };
 
 // Whether a flight (trampoline, jetpack, hoverbike) is on.

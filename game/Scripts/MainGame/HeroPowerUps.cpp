@@ -516,8 +516,7 @@ void HeroController::RemoveProgress(TypeItems codeItem) { Modules::RemovePanelSh
 void HeroController::ResetItemUse() {
   GameObject* hero = Modules::mainCharacter.Get();
   Transform* t = hero ? hero->transform() : transform();
-  for (const char* name : {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"})
-    Modules::RemoveModelUseItem(t, name);
+  for (const char* name : kWornModels) Modules::RemoveModelUseItem(t, name);
   if (Modules::useXPoint) {
     Modules::xPointPlayer -= Modules::numberXpoint;
     SetText(Modules::textXPointPlay, "x" + std::to_string(Modules::xPointPlayer));

@@ -178,6 +178,8 @@ void PageMainGame::CreateCharacters() {
   if (GameObject* cam = parentCam.Get()) cam->transform()->SetPosition({0, h, 0});
   if (GameObject* old = Modules::mainCharacter.Get()) {
     if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
+    // What it wears goes back to the kept copies rather than with it.
+    for (const char* name : HeroController::kWornModels) Modules::RemoveModelUseItem(old->transform(), name);
     DestroyImmediate(old);
   }
   Modules::mainCharacter = nullptr;
