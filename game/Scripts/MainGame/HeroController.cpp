@@ -154,12 +154,11 @@ void HeroController::Start() {
     originScaleX = t->localScale().x;
     originPointY = t->localPosition().y;
   }
-  PrepareClipStates();
 }
 
 void HeroController::PrepareClipStates() {
-  // Every clip the fields name gets its state and its binding now, while
-  // the hero is made, instead of the first time it plays in a run.
+  // Every clip the fields name gets its state and its binding now instead
+  // of the first time it plays in a run.
   Animation* a = aniHero.Get();
   if (!a) return;
   for (const ClipRef* r : {

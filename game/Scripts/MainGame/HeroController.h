@@ -138,6 +138,9 @@ class HeroController : public Component {
 
   // ---- lifecycle and physics callbacks
   void Start() override;
+  // Makes the state and binding of every clip the fields name, so that a run
+  // plays them without making any.
+  void PrepareClipStates();
   void Update() override;
   void OnCollisionEnter(const Collision& collision) override;
   void OnCollisionExit(const Collision& collision) override;
@@ -268,7 +271,6 @@ class HeroController : public Component {
   AnimationClip* RunClipOf(TypeAniRun style) const;
   static AnimationClip* Pick(const ClipList& list);
   AnimationState* StateOf(AnimationClip* clip);
-  void PrepareClipStates();
 };
 
 // Whether a flight (trampoline, jetpack, hoverbike) is on.

@@ -219,6 +219,9 @@ void PageMainGame::CreateCharacters() {
   }
   if (hero && board)
     Modules::SetModelUseItem(hero->transform(), hero->codeBody, board, "Skis", true);
+  // The hero who runs has every clip ready before a run (the pages' heroes
+  // play a clip or two and make those on first play).
+  if (hero) hero->PrepareClipStates();
   if (GameObject* old = createEnemyLeft.Get()) DestroyImmediate(old);
   createEnemyLeft = nullptr;
   if (GameObject* tpl = enemyLeft.Get()) {
