@@ -229,7 +229,10 @@ void PageMainGame::CreateCharacters() {
     e->transform()->SetPosition(pointStartEnemyLeft + Vector3(0, h, 0));
     e->transform()->SetRotation(Quaternion::identity());
     createEnemyLeft = e;
-    if (auto* ec = e->GetComponent<EnemyController>()) ec->CallAniMenu(ec->aniIdleStart.Get(), 1);
+    if (auto* ec = e->GetComponent<EnemyController>()) {
+      ec->CallAniMenu(ec->aniIdleStart.Get(), 1);
+      ec->PrepareClipStates();
+    }
   }
 }
 
