@@ -6,7 +6,8 @@
 //   bench_render [frames] [--shot DIR] [--size WxH]
 //
 // Prints JSON lines: median and 95th-percentile frame time, processor time
-// per frame (all threads) and draw calls per frame at 540 x 900 and
+// per frame (all threads, and split into the calling thread and the
+// others) and draw calls per frame at 540 x 900 and
 // 1080 x 1920, and the time from launch to the first frame. Needs a display; without DISPLAY it starts its own Xvfb.
 #include <sys/resource.h>
 
@@ -253,15 +254,15 @@ void DrawHud(int w, int h) {
 
 // Processor time of the whole process (this thread and the driver's
 // raster threads), in milliseconds.
-double CpuMs() {
+double CpuMs(int who = RUSAGE_SELF) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(who, &u);
   auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
   return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 struct Result {
-  double median = 0, p95 = 0, drawCalls = 0, objects = 0, culled = 0, cpu = 0;
+  double median = 0, p95 = 0, drawCalls = 0, objects = 0, culled = 0, cpu = 0, cpuCaller = 0;
 };
 
 Result Run(int width, int height, int frames, const std::string& shotDir, bool reportLaunch) {
@@ -282,7 +283,7 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
   Track track = BuildScene();
   std::vector<double> times;
   std::vector<int> calls;
-  double cpuStart = 0;
+  double cpuStart = 0, callerStart = 0;
   for (int f = 0; f < frames + 10; ++f) {
     auto t0 = Clock::now();
     window.PollEvents();
@@ -306,7 +307,10 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
     auto t1 = Clock::now();
     if (f == 0 && reportLaunch)
       Json("render_launch_to_first_frame", std::chrono::duration<double, std::milli>(t1 - launch).count(), "ms");
-    if (f == 9) cpuStart = CpuMs();
+    if (f == 9) {
+      cpuStart = CpuMs();
+      callerStart = CpuMs(RUSAGE_THREAD);
+    }
     if (f >= 10) {  // the first frames upload meshes and warm the driver
       times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       calls.push_back(RenderSystem::Stats().drawCalls);
@@ -314,6 +318,7 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
   }
   Result r;
   r.cpu = (CpuMs() - cpuStart) / double(frames);
+  r.cpuCaller = (CpuMs(RUSAGE_THREAD) - callerStart) / double(frames);
   r.objects = RenderSystem::Stats().objects;
   r.culled = RenderSystem::Stats().culled;
   std::sort(times.begin(), times.end());
@@ -369,6 +374,10 @@ int main(int argc, char** argv) {
     // All threads together: less disturbed than the frame time when other
     // work shares the machine, and what a frame costs in processor time.
     Json("render_frame_cpu_" + tag, r.cpu, "ms");
+    // Of which this thread (the scene, the driver's vertex stage and
+    // triangle sorting) and the rest (mostly the driver's raster threads).
+    Json("render_frame_cpu_calling_thread_" + tag, r.cpuCaller, "ms");
+    Json("render_frame_cpu_other_threads_" + tag, r.cpu - r.cpuCaller, "ms");
     Json("render_objects_drawn_" + tag, r.objects, "objects/frame");
     Json("render_objects_culled_" + tag, r.culled, "objects/frame");
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/render/gl/GlShaderSources.h"
 #include "engine/render/gl/GlslEs.h"
@@ -32,30 +33,34 @@ TEST(GlslEs, TurnsTheVersionLineIntoEs300WithPrecisions) {
   for (const Case& c : cases) EXPECT_EQ(EsShaderSource(c.source), c.expected) << c.source;
 }
 
-// Every shader the renderer builds, in both mesh variants, made into an
+// Every shader the renderer builds, in every mesh variant, made into an
 // ES 3.00 one, must be valid GLSL ES 3.00 for the browser build's WebGL 2.
 TEST(GlslEs, EveryShaderOfTheRendererIsValidGlslEs300) {
   if (std::system("glslangValidator --version > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "glslangValidator (Debian's glslang-tools) is not installed";
-  auto soft = [](std::string s) { return s.insert(s.find('\n') + 1, "#define SOFT 1\n"); };
   struct Shader {
-    const char* name;
+    std::string name;
     std::string source;
     const char* stage;
-  } shaders[] = {
-      {"mesh", kMeshVertex, "vert"},          {"mesh", kMeshFragment, "frag"},
-      {"soft-mesh", soft(kMeshVertex), "vert"}, {"soft-mesh", soft(kMeshFragment), "frag"},
-      {"sky", kSkyVertex, "vert"},            {"sky", kSkyFragment, "frag"},
-      {"sky-bake", kSkyBakeVertex, "vert"},   {"sky-bake", kSkyBakeFragment, "frag"},
-      {"particle", kParticleVertex, "vert"},  {"particle", kParticleFragment, "frag"},
-      {"shadow", kShadowVertex, "vert"},      {"shadow", kShadowFragment, "frag"},
-      {"ui", kUiVertex, "vert"},              {"ui", kUiFragment, "frag"},
   };
+  std::vector<Shader> shaders = {
+      {"sky", kSkyVertex, "vert"},           {"sky", kSkyFragment, "frag"},
+      {"sky-bake", kSkyBakeVertex, "vert"},  {"sky-bake", kSkyBakeFragment, "frag"},
+      {"particle", kParticleVertex, "vert"}, {"particle", kParticleFragment, "frag"},
+      {"shadow", kShadowVertex, "vert"},     {"shadow", kShadowFragment, "frag"},
+      {"ui", kUiVertex, "vert"},             {"ui", kUiFragment, "frag"},
+  };
+  for (bool soft : {false, true})
+    for (int fog = 0; fog < 3; ++fog) {
+      std::string name = std::string(soft ? "soft-mesh-" : "mesh-") + std::to_string(fog);
+      shaders.push_back({name, MeshVariant(kMeshVertex, soft, fog), "vert"});
+      shaders.push_back({name, MeshVariant(kMeshFragment, soft, fog), "frag"});
+    }
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "glsl-es";
   std::filesystem::create_directories(dir);
   for (const Shader& s : shaders) {
-    const std::filesystem::path file = dir / (std::string(s.name) + "." + s.stage);
-    const std::filesystem::path log = dir / (std::string(s.name) + "." + s.stage + ".log");
+    const std::filesystem::path file = dir / (s.name + "." + s.stage);
+    const std::filesystem::path log = dir / (s.name + "." + s.stage + ".log");
     std::ofstream(file) << EsShaderSource(s.source);
     int code = std::system(("glslangValidator '" + file.string() + "' > '" + log.string() + "' 2>&1").c_str());
     std::stringstream text;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,49 @@ TEST_F(WindowSmokeTest, ColouredBoxesInFogComeBackAsSeveralColoursWithTheBoxColo
   EXPECT_EQ(back.pixels, frame.pixels);
   std::filesystem::remove(path);
   KeepShot("fog-boxes", frame);
+}
+
+// One batch of ground slabs from near the camera to past the fog's end:
+// its instances are drawn in parts by the fog they meet, and every pixel
+// of the ground must still have the colour of the linear fog at its depth.
+TEST_F(WindowSmokeTest, GroundThroughTheFogHasTheFogOfItsDepthInEveryRow) {
+  Mesh* box = BoxMesh();
+  TrackCamera();  // at y 4, 15 degrees down, 60 degrees of view
+  Material* ground = Mat("Ground", {0.6f, 0.05f, 0.05f, 1});
+  // Overlapping slabs, their tops at y 0.1, so no side face shows between them.
+  for (int k = 0; k < 50; ++k) Box(box, ground, {0, 0, -6 + 4.0f * float(k)}, {6, 0.2f, 4.5f});
+  Texture2D clear, fogged;
+  Frame(clear);
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = {0.2f, 0.9f, 0.9f, 1};
+  RenderSettings::fogStartDistance = 20;
+  RenderSettings::fogEndDistance = 40;
+  Frame(fogged);
+  KeepShot("fog-ground", fogged);
+  const int x = fogged.width() / 2, h = fogged.height();
+  Color own = clear.GetPixel(x, h - 2);
+  EXPECT_GT(RenderSystem::Stats().drawCalls, 1);  // the batch went in parts
+  const float pitch = 15 * Mathf::Deg2Rad, tanHalf = std::tan(30 * Mathf::Deg2Rad);
+  int rows = 0, none = 0, full = 0;
+  for (int y = 0; y < h; ++y) {
+    // The view ray through the row's centre, and the view depth where it meets the slabs' tops.
+    float slope = (1 - 2 * (float(y) + 0.5f) / float(h)) * tanHalf;
+    float down = std::sin(pitch) - slope * std::cos(pitch);
+    if (down <= 0) continue;
+    float depth = 3.9f / down;
+    if (depth < 8 || depth > 150) continue;
+    float keep = std::clamp((40 - depth) / 20, 0.0f, 1.0f);
+    Color want = Color::Lerp(RenderSettings::fogColor, own, keep), got = fogged.GetPixel(x, y);
+    ++rows;
+    none += keep == 1 ? 1 : 0;
+    full += keep == 0 ? 1 : 0;
+    ASSERT_NEAR(got.r, want.r, 3.5f / 255) << "row " << y << ", depth " << depth;
+    ASSERT_NEAR(got.g, want.g, 3.5f / 255) << "row " << y << ", depth " << depth;
+    ASSERT_NEAR(got.b, want.b, 3.5f / 255) << "row " << y << ", depth " << depth;
+  }
+  EXPECT_GT(rows, 100);
+  EXPECT_GT(none, 20);  // rows before the fog, in it and past it were all seen
+  EXPECT_GT(full, 20);
 }
 
 TEST_F(WindowSmokeTest, ManyBoxesOfOneMaterialDrawInOneCall) {

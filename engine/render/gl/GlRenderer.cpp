@@ -35,13 +35,6 @@ constexpr int kSoftwareFlushTriangles = 8000;
 // The sky picture: azimuth across, elevation up.
 constexpr int kSkyWidth = 1024, kSkyHeight = 256;
 
-// The soft variant of a mesh shader: SOFT defined after the version line.
-std::string Soft(const char* source) {
-  std::string s = source;
-  s.insert(s.find('\n') + 1, "#define SOFT 1\n");
-  return s;
-}
-
 uint8_t Byte(float v) { return uint8_t(std::lround(Mathf::Clamp01(v) * 255.0f)); }
 
 void Uniform3(GLint loc, Vector3 v) { glUniform3f(loc, v.x, v.y, v.z); }
@@ -99,6 +92,38 @@ void Facet(const Mesh& mesh, std::vector<MeshVertex>& out, std::vector<uint32_t>
   }
 }
 
+// How much fog an instance's pixels can meet, as the mesh programs' FOG
+// variants number it.
+enum class FogSpan { none = 0, some = 1, full = 2 };
+
+// The share of a surface's own colour the fog leaves at a view depth d is
+// d * scale + offset, clamped to 0..1 (scale 0 and offset 1 without fog).
+struct FogLinear {
+  float scale = 0, offset = 1;
+};
+
+FogLinear FogLinearNow() {
+  if (!RenderSettings::fog) return {};
+  float span = std::max(RenderSettings::fogEndDistance - RenderSettings::fogStartDistance, 1e-4f);
+  return {-1.0f / span, RenderSettings::fogEndDistance / span};
+}
+
+// From the mesh's bounding sphere placed by the instance's view matrix:
+// every vertex lies within the sphere's depth range.
+FogSpan SpanOf(const Matrix4x4& modelView, const Mesh& mesh, FogLinear fog) {
+  if (fog.scale == 0) return fog.offset >= 1 ? FogSpan::none : FogSpan::some;
+  float depth = -modelView.MultiplyPoint(mesh.bounds().center()).z;
+  float scale2 = 0;
+  for (int c = 0; c < 3; ++c) {
+    const float* col = &modelView.m[c * 4];
+    scale2 = std::max(scale2, col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+  }
+  float r = mesh.boundingRadius() * std::sqrt(scale2);
+  if ((depth + r) * fog.scale + fog.offset >= 1) return FogSpan::none;
+  if ((depth - r) * fog.scale + fog.offset <= 0) return FogSpan::full;
+  return FogSpan::some;
+}
+
 // Model matrices go to attributes 3 to 6, one column each, one per instance.
 void BindInstanceColumns(GLuint vbo, uint32_t firstInstance) {
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -119,9 +144,14 @@ bool GlRenderer::Init(std::string& error) {
     return false;
   }
   using namespace GlShaderSources;
-  if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error) ||
-      !softMeshProgram_.Build("soft mesh", Soft(kMeshVertex).c_str(), Soft(kMeshFragment).c_str(), error) ||
-      !skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+  for (int soft = 0; soft < 2; ++soft)
+    for (int fog = 0; fog < 3; ++fog) {
+      std::string name = std::string(soft ? "soft mesh" : "mesh") + " (fog " + std::to_string(fog) + ")";
+      if (!meshPrograms_[soft][fog].Build(name.c_str(), MeshVariant(kMeshVertex, soft, fog).c_str(),
+                                          MeshVariant(kMeshFragment, soft, fog).c_str(), error))
+        return false;
+    }
+  if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
       !skyBakeProgram_.Build("sky picture", kSkyBakeVertex, kSkyBakeFragment, error) ||
       !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, error) ||
       !shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
@@ -241,8 +271,8 @@ void GlRenderer::Shutdown() {
   glDeleteTextures(1, &skyTexture_);
   glDeleteFramebuffers(1, &skyFbo_);
   skyValid_ = false;
-  meshProgram_.Destroy();
-  softMeshProgram_.Destroy();
+  for (auto& variants : meshPrograms_)
+    for (GlProgram& p : variants) p.Destroy();
   skyProgram_.Destroy();
   skyBakeProgram_.Destroy();
   particleProgram_.Destroy();
@@ -416,8 +446,10 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor:
+      // The sky covers every pixel the world leaves, so its colour clear
+      // would only be written over.
       glClearColor(bg.r, bg.g, bg.b, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case CameraClearFlags::Nothing: break;
@@ -471,11 +503,8 @@ void GlRenderer::SetSceneUniforms(const GlProgram& p, const CameraView& view) {
   glUniform4f(p.Uniform("uBend"), view.bend.horizontalBend, view.bend.verticalBend, view.bend.horizontalBias,
               view.bend.verticalBias);
   Uniform3(p.Uniform("uFogColor"), RenderSettings::fogColor);
-  float span = std::max(RenderSettings::fogEndDistance - RenderSettings::fogStartDistance, 1e-4f);
-  if (RenderSettings::fog)
-    glUniform2f(p.Uniform("uFogLinear"), -1.0f / span, RenderSettings::fogEndDistance / span);
-  else
-    glUniform2f(p.Uniform("uFogLinear"), 0, 1);
+  FogLinear fog = FogLinearNow();
+  glUniform2f(p.Uniform("uFogLinear"), fog.scale, fog.offset);
 }
 
 void GlRenderer::BakeSky(const Material& sky) {
@@ -554,40 +583,85 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
     lightDir = l->direction();
     lightColor = l->color * l->intensity;
   }
-  for (const GlProgram* p : {&meshProgram_, &softMeshProgram_}) {
-    p->Use();
-    SetSceneUniforms(*p, view);
-    Uniform3(p->Uniform("uLightDir"), view.view.MultiplyVector(lightDir).Normalized());
-    Uniform3(p->Uniform("uLightColor"), lightColor);
-    Uniform3(p->Uniform("uAmbient"), RenderSettings::ambientLight);
+  for (auto& variants : meshPrograms_)
+    for (const GlProgram& p : variants) {
+      p.Use();
+      SetSceneUniforms(p, view);
+      Uniform3(p.Uniform("uLightDir"), view.view.MultiplyVector(lightDir).Normalized());
+      Uniform3(p.Uniform("uLightColor"), lightColor);
+      Uniform3(p.Uniform("uAmbient"), RenderSettings::ambientLight);
+    }
+  // Each batch in up to three parts by the fog its instances can meet, so
+  // that most pixels run a program without the fog's sums; every part's
+  // program gives the colours the full fog sum would. Opaque batches run
+  // nearest first: [0, a) meet no fog, [a, b) some, the rest only fog.
+  // Transparent ones run farthest first, so the other way round. The
+  // middle part takes whatever does not fit at the ends.
+  FogLinear fog = FogLinearNow();
+  fogParts_.clear();
+  for (const DrawBatch& b : queue_.batches) {
+    uint32_t a = 0, z = b.instanceCount;
+    if (b.transparent == transparent) {
+      const Matrix4x4* mv = &modelView_[b.firstInstance];
+      FogSpan head = transparent ? FogSpan::full : FogSpan::none;
+      FogSpan tail = transparent ? FogSpan::none : FogSpan::full;
+      while (a < z && SpanOf(mv[a], *b.mesh, fog) == head) ++a;
+      while (z > a && SpanOf(mv[z - 1], *b.mesh, fog) == tail) --z;
+    }
+    fogParts_.push_back({a, z});
   }
-  const GlProgram* program = &softMeshProgram_;  // in use
+
+  const GlProgram* program = nullptr;  // in use
   GLint uColor = -1, uEmission = -1;
   const Material* current = nullptr;
-  for (const DrawBatch& b : queue_.batches) {
-    if (b.transparent != transparent) continue;
+  auto draw = [&](const DrawBatch& b, uint32_t begin, uint32_t end, FogSpan span) {
+    if (begin >= end) return;
+    bool soft = b.material->shading == Shading::soft;
+    const GlProgram* wanted = &meshPrograms_[soft ? 1 : 0][int(span)];
+    if (wanted != program) {
+      program = wanted;
+      program->Use();
+      uColor = program->Uniform("uColor");
+      uEmission = program->Uniform("uEmission");
+      current = nullptr;
+    }
     if (b.material != current) {
       current = b.material;
-      const GlProgram* wanted = current->shading == Shading::flat ? &meshProgram_ : &softMeshProgram_;
-      if (wanted != program || uColor < 0) {
-        program = wanted;
-        program->Use();
-        uColor = program->Uniform("uColor");
-        uEmission = program->Uniform("uEmission");
-      }
       Color c = current->color;
       glUniform4f(uColor, c.r, c.g, c.b, c.a);
       Uniform3(uEmission, current->emission);
     }
-    const GpuGeometry& g = Upload(*b.mesh, program == &meshProgram_);
+    const GpuGeometry& g = Upload(*b.mesh, !soft);
     glBindVertexArray(g.vao);
-    BindInstanceColumns(instanceVbo_, b.firstInstance);
-    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
-    Submitted(int(b.instanceCount) * g.indexCount / 3);
+    BindInstanceColumns(instanceVbo_, b.firstInstance + begin);
+    int count = int(end - begin);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    Submitted(count * g.indexCount / 3);
     ++stats.drawCalls;
     ++stats.batches;
-    stats.objects += int(b.instanceCount);
-    stats.triangles += int(b.instanceCount) * g.indexCount / 3;
+    stats.triangles += count * g.indexCount / 3;
+  };
+  // The opaque world draws the fog-free parts of all batches first, then
+  // the rest, so the near world still goes first. Transparent batches
+  // keep their order.
+  for (int pass = 0; pass < (transparent ? 1 : 3); ++pass) {
+    for (size_t i = 0; i < queue_.batches.size(); ++i) {
+      const DrawBatch& b = queue_.batches[i];
+      if (b.transparent != transparent) continue;
+      auto [a, z] = fogParts_[i];
+      if (pass == 0) stats.objects += int(b.instanceCount);
+      if (transparent) {
+        draw(b, 0, a, FogSpan::full);
+        draw(b, a, z, FogSpan::some);
+        draw(b, z, b.instanceCount, FogSpan::none);
+      } else if (pass == 0) {
+        draw(b, 0, a, FogSpan::none);
+      } else if (pass == 1) {
+        draw(b, a, z, FogSpan::some);
+      } else {
+        draw(b, z, b.instanceCount, FogSpan::full);
+      }
+    }
   }
 }
 

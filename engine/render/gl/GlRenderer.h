@@ -68,7 +68,10 @@ class GlRenderer {
   void Delete(GpuMesh& mesh);
   void SweepDeadResources();
 
-  GlProgram meshProgram_, softMeshProgram_, skyProgram_, skyBakeProgram_, particleProgram_, shadowProgram_, uiProgram_;
+  // By shading (flat, soft) and the fog the objects drawn meet (none,
+  // some, only fog).
+  GlProgram meshPrograms_[2][3];
+  GlProgram skyProgram_, skyBakeProgram_, particleProgram_, shadowProgram_, uiProgram_;
   // The sky's colours by azimuth and elevation, drawn again when they change.
   GLuint skyTexture_ = 0, skyFbo_ = 0;
   float skyBaked_[13] = {};
@@ -87,6 +90,7 @@ class GlRenderer {
 
   RenderQueue queue_;
   std::vector<Matrix4x4> modelView_;
+  std::vector<std::pair<uint32_t, uint32_t>> fogParts_;  // per batch, see DrawBatches
   std::vector<float> particleData_;
   std::vector<float> shadowData_;
   std::vector<uint8_t> readBuffer_;

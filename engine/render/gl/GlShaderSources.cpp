@@ -29,11 +29,14 @@ namespace velmora::GlShaderSources {
   "}\n"                                                              \
   "vec3 Fog(vec3 c, float depth) { return mix(uFogColor, c, FogKeep(depth)); }\n"
 
-// The mesh programs come in two variants. With SOFT defined (after the
+// The mesh programs come in variants. With SOFT defined (after the
 // version line) the mesh's normals light every pixel. Without, the mesh is
 // drawn faceted (each vertex carries its triangle's normal) and each face
 // is lit at its corners, so a pixel only fogs the colour it is given. The
-// instance matrices hold the view already.
+// instance matrices hold the view already. FOG says how much fog the
+// objects drawn can meet (the fragment shader's concern only): 0 none (all
+// of them nearer than the fog's start), 2 nothing but fog (all past its
+// end: the fog's colour), 1 some.
 const char* const kMeshVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 aPos;\n"
@@ -92,18 +95,27 @@ const char* const kMeshFragment =
     "uniform vec3 uLightDir;\n"
     "uniform vec3 uLightColor;\n"
     "uniform vec3 uAmbient;\n"
+    "#define DEPTH vNormalDepth.w\n"
     "#else\n"
     "in float vDepth;\n"
+    "#define DEPTH vDepth\n"
     "#endif\n"
     "out vec4 fragColor;\n" VELMORA_FOG_GLSL
     "void main() {\n"
+    "#if FOG == 2\n"
+    "  fragColor = vec4(uFogColor, vColor.a);\n"
+    "#else\n"
     "#ifdef SOFT\n"
     "  vec3 n = normalize(vNormalDepth.xyz);\n"
     "  float diffuse = max(dot(n, -uLightDir), 0.0);\n"
     "  vec3 c = vColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
-    "  fragColor = vec4(Fog(c, vNormalDepth.w), vColor.a);\n"
     "#else\n"
-    "  fragColor = vec4(Fog(vColor.rgb, vDepth), vColor.a);\n"
+    "  vec3 c = vColor.rgb;\n"
+    "#endif\n"
+    "#if FOG == 1\n"
+    "  c = Fog(c, DEPTH);\n"
+    "#endif\n"
+    "  fragColor = vec4(c, vColor.a);\n"
     "#endif\n"
     "}\n";
 
@@ -301,5 +313,11 @@ const char* const kUiFragment =
     "  if (c.a <= 0.0) discard;\n"
     "  fragColor = c;\n"
     "}\n";
+
+std::string MeshVariant(const char* source, bool soft, int fog) {
+  std::string s = source;
+  s.insert(s.find('\n') + 1, std::string(soft ? "#define SOFT 1\n" : "") + "#define FOG " + std::to_string(fog) + "\n");
+  return s;
+}
 
 }  // namespace velmora::GlShaderSources

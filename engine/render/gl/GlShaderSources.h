@@ -1,6 +1,8 @@
 // The GLSL 3.30 sources of the renderer's programs.
 #pragma once
 
+#include <string>
+
 namespace velmora::GlShaderSources {
 
 extern const char* const kMeshVertex;
@@ -15,5 +17,10 @@ extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+
+// A variant of a mesh shader: lit per pixel from the mesh's normals when
+// soft (else faceted, lit per face corner), for objects that meet no fog
+// (fog 0), some (1) or nothing but fog (2).
+std::string MeshVariant(const char* source, bool soft, int fog);
 
 }  // namespace velmora::GlShaderSources
