@@ -30,6 +30,13 @@ class AudioSystem {
 
   // Opens the default output device, 48 kHz (or what it offers) stereo float.
   static bool Init(std::string& error);
+  // Starts opening the device on a thread of its own (a sound server may
+  // take a while to answer); the next Init waits for it and takes it over.
+  // Call on the main thread once SDL's video is up (SDL starts its parts
+  // safely side by side only after that) and before anything plays.
+  static void OpenDeviceInBackground();
+  // Milliseconds the last opening of the device took, on whichever thread.
+  static double lastOpenMs();
   static void Shutdown();
   static bool deviceOpen();
   // Output frames per second: the device's, else 48000.

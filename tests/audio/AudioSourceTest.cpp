@@ -50,6 +50,15 @@ class AudioSourceTest : public ::testing::Test {
   static AudioSource* Player(const char* name = "player") {
     return GameObject::Create(name)->AddComponent<AudioSource>();
   }
+  // SDL's disk driver: a real device whose output lands in a file, named
+  // after `tag` and this process. The caller removes the file.
+  static std::filesystem::path UseDiskDevice(const std::string& tag) {
+    auto file = std::filesystem::temp_directory_path() /
+                ("velmora-audio" + tag + "-" + std::to_string(::getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    return file;
+  }
   // What the mixer makes of the players now, as a device would hear it.
   static std::vector<float> Hear(int frames) {
     AudioSystem::Update();
@@ -223,11 +232,31 @@ TEST_F(AudioSourceTest, DestroyedPlayersAndClipsLeaveNoVoice) {
   EXPECT_EQ(AudioSystem::trackedCount(), 0);
 }
 
+TEST_F(AudioSourceTest, ADeviceOpenedOnAThreadIsTakenOverByInitOrClosedByShutdown) {
+  auto file = UseDiskDevice("-opened-ahead");
+  std::string error;
+  if (!AudioSystem::Init(error)) GTEST_SKIP() << "no disk sound driver: " << error;
+  AudioSystem::Shutdown();
+  for (bool takenOver : {true, false}) {
+    AudioSystem::OpenDeviceInBackground();
+    EXPECT_FALSE(AudioSystem::deviceOpen()) << "nothing is the game's before Init";
+    if (takenOver) {
+      ASSERT_TRUE(AudioSystem::Init(error)) << error;
+      EXPECT_TRUE(AudioSystem::deviceOpen());
+      EXPECT_GT(AudioSystem::outputRate(), 0);
+      EXPECT_GT(AudioSystem::lastOpenMs(), 0);
+    }
+    AudioSystem::Shutdown();
+    EXPECT_FALSE(AudioSystem::deviceOpen());
+  }
+  // Shutdown closed what Init never took: the device opens again.
+  ASSERT_TRUE(AudioSystem::Init(error)) << error;
+  AudioSystem::Shutdown();
+  std::filesystem::remove(file);
+}
+
 TEST_F(AudioSourceTest, ADevicePullsTheMixFromItsOwnThread) {
-  // SDL's disk driver is a real device whose output lands in a file.
-  auto file = std::filesystem::temp_directory_path() / ("velmora-audio-" + std::to_string(::getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto file = UseDiskDevice("");
   std::string error;
   if (!AudioSystem::Init(error)) GTEST_SKIP() << "no disk sound driver: " << error;
   ASSERT_TRUE(AudioSystem::deviceOpen());
