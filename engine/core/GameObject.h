@@ -91,6 +91,7 @@ class GameObject final : public Object {
   friend class Transform;
   friend class ContentLoader;
   friend class Component;
+  friend class CopyPool;
   friend GameObject* Instantiate(const GameObject*, Transform*, bool);
   friend GameObject* Instantiate(const GameObject*, Vector3, Quaternion, Transform*);
   friend void DontDestroyOnLoad(GameObject*);
