@@ -38,17 +38,34 @@ bool ParseShot(const std::string& text, Shot& out) {
   return out.time >= 0;
 }
 
+// The game starts on a thread of its own while the window, its OpenGL
+// context and the renderer open here (the window wants the main thread).
+// started tells the caller whether the game's start went through.
 int RunWindowed(velmora::GameRunner& runner, const velmora::RunOptions& o, int width, int height,
-                std::vector<Shot>& shots) {
+                std::vector<Shot>& shots, bool& started) {
   using namespace velmora;
+  runner.StartInBackground(o);
   Window window;
   WindowOptions wo;
   wo.width = width;
   wo.height = height;
+  // The sound device opens on a thread of its own meanwhile.
+  wo.onVideoReady = [] { AudioSystem::OpenDeviceInBackground(); };
   wo.sizeFile = WindowOptions::DefaultSizeFile();
   std::string error;
-  if (!window.Open(wo, error) || !RenderSystem::Init(error)) {
+  bool opened = window.Open(wo, error) && RenderSystem::Prepare(error);
+  std::string startError;
+  started = runner.JoinStart(startError);
+  if (!started) {
+    std::fprintf(stderr, "velmora: %s\n", startError.c_str());
+    RenderSystem::Shutdown();
+    AudioSystem::Shutdown();
+    return 1;
+  }
+  if (!opened || !RenderSystem::Init(error)) {
     std::fprintf(stderr, "velmora: cannot open the window: %s\n", error.c_str());
+    RenderSystem::Shutdown();
+    AudioSystem::Shutdown();
     return 1;
   }
   std::string soundError;
@@ -189,12 +206,19 @@ int main(int argc, char** argv) {
   }
 
   velmora::GameRunner runner;
-  std::string error;
-  if (!runner.Start(o, error)) {
-    std::fprintf(stderr, "velmora: %s\n", error.c_str());
-    return 1;
+  int code = 0;
+  if (o.headless) {
+    std::string error;
+    if (!runner.Start(o, error)) {
+      std::fprintf(stderr, "velmora: %s\n", error.c_str());
+      return 1;
+    }
+    code = runner.RunHeadless();
+  } else {
+    bool started = false;
+    code = RunWindowed(runner, o, width, height, shots, started);
+    if (!started) return code;
   }
-  int code = o.headless ? runner.RunHeadless() : RunWindowed(runner, o, width, height, shots);
   runner.Finish();
   velmora::NotificationScheduler::WaitForTimer();
   return code;

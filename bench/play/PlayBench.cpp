@@ -97,13 +97,37 @@ int main(int argc, char** argv) {
   double cpu0 = 0, longestMs = 0, slowMs = 0;
   int64_t slowFrames = 0;
   // BENCH_ALLOC_STACKS=FILE: the call stack of every allocation made in a
-  // frame of a run after the warm-up, to find what still allocates.
-  const char* stacksPath = std::getenv("BENCH_ALLOC_STACKS");
-  int stacksFd = stacksPath ? ::open(stacksPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
-  if (stacksPath && stacksFd < 0) {
-    std::fprintf(stderr, "bench_play: cannot write %s\n", stacksPath);
+  // frame of a run after the warm-up, to find what still allocates;
+  // BENCH_ALLOC_STACKS_ELSEWHERE=FILE the same for every other frame (game
+  // overs and their pages, menus, the starts of runs).
+  auto openStacks = [](const char* variable, int& fd) {
+    const char* path = std::getenv(variable);
+    fd = path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    if (path && fd < 0) std::fprintf(stderr, "bench_play: cannot write %s\n", path);
+    return !path || fd >= 0;
+  };
+  int stacksFd = -1, elsewhereFd = -1;
+  if (!openStacks("BENCH_ALLOC_STACKS", stacksFd) || !openStacks("BENCH_ALLOC_STACKS_ELSEWHERE", elsewhereFd))
     return 1;
+  // What kind of frame it was shows only once it is over (the frame that
+  // ends a run is one of the game over's): each frame's stacks go to a
+  // scratch file first and are then added to the file of their kind.
+  int frameFd = -1;
+  if (stacksFd >= 0 || elsewhereFd >= 0) {
+    frameFd = ::open(dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (frameFd < 0) {
+      std::fprintf(stderr, "bench_play: cannot make a scratch file in %s\n", dir.c_str());
+      return 1;
+    }
   }
+  auto fileFrameStacks = [&](int to) {
+    char buffer[1 << 14];
+    ::lseek(frameFd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(frameFd, buffer, sizeof buffer)) > 0;)
+      if (to >= 0 && ::write(to, buffer, size_t(n)) != n) break;
+    ::lseek(frameFd, 0, SEEK_SET);
+    if (::ftruncate(frameFd, 0) != 0) std::fprintf(stderr, "bench_play: cannot empty the scratch file\n");
+  };
   for (int64_t i = 0; i < frames; ++i) {
     if (i == warmFrames) {
       t0 = Clock::now();
@@ -111,7 +135,7 @@ int main(int argc, char** argv) {
       botBefore = runner.botSeconds();
     }
     bool playBefore = Modules::statusGame == StatusGame::play;
-    if (playBefore && i >= warmFrames) bench::WriteStacksTo(stacksFd);
+    if (i >= warmFrames) bench::WriteStacksTo(frameFd);
     int64_t a0 = bench::Allocations();
     auto f0 = Clock::now();
     runner.Frame(dt);
@@ -119,6 +143,7 @@ int main(int argc, char** argv) {
     int64_t a = bench::Allocations() - a0;
     bench::WriteStacksTo(-1);
     bool playAfter = Modules::statusGame == StatusGame::play;
+    if (frameFd >= 0 && i >= warmFrames) fileFrameStacks(playBefore && playAfter ? stacksFd : elsewhereFd);
     if (!runner.failure().empty()) {
       std::fprintf(stderr, "bench_play: %s\n", runner.failure().c_str());
       return 1;
@@ -170,7 +195,8 @@ int main(int argc, char** argv) {
   for (const auto& s : runner.startupSteps())
     Print(("startup_headless_ms_" + Slug(s.name)).c_str(), s.ms, "ms");
   runner.Finish();
-  if (stacksFd >= 0) ::close(stacksFd);
+  for (int fd : {stacksFd, elsewhereFd, frameFd})
+    if (fd >= 0) ::close(fd);
   std::filesystem::remove_all(dir, ec);
   return 0;
 }

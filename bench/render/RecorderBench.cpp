@@ -25,6 +25,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/DataPaths.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     PixelSize size = window.DrawableSize();
+    Screen::width = size.width;  // the window tells Screen only when polled
+    Screen::height = size.height;
     if (!RecordingFeed::Install("", size.width, size.height, error) || !RecorderService::ready()) {
       std::fprintf(stderr, "bench_recorder: no recorder: %s\n", error.c_str());
       return 1;

@@ -53,6 +53,14 @@ void Animation::AddClip(Ref<AnimationClip> newClip, std::string name) {
   ++playSerial_;
 }
 
+AnimationState* Animation::StateFor(const Ref<AnimationClip>& c) {
+  AnimationClip* clipNow = c.Get();
+  if (!clipNow) return nullptr;
+  if (AnimationState* s = GetState(clipNow->name())) return s;
+  AddClip(c, clipNow->name());
+  return GetState(clipNow->name());
+}
+
 int Animation::GetClipCount() {
   EnsureStates();
   return int(states_.size());

@@ -49,6 +49,8 @@ class Animation final : public Component {
   AnimationState* GetState(std::string_view name);
   // Adds a clip under a name of its own (replacing a state of that name).
   void AddClip(Ref<AnimationClip> newClip, std::string name);
+  // The state of that clip under its own name, made when there is none.
+  AnimationState* StateFor(const Ref<AnimationClip>& clip);
   int GetClipCount();
 
   // Finds the animated objects again (after the hierarchy below changed).

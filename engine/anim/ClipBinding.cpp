@@ -24,11 +24,13 @@ void ClipBinding::Bind(const AnimationClip& clip, Transform* root) {
   anyBound_ = false;
   transforms_.assign(clip.tracks.size(), Ref<Transform>());
   properties_.assign(clip.properties.size(), PropertyTarget{});
-  const std::string owner = root ? root->gameObject()->name() : std::string("?");
+  // Named only in a warning: binding again (a player's targets were made
+  // anew) must not copy the name every time.
+  auto owner = [root]() -> std::string { return root ? root->gameObject()->name() : std::string("?"); };
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
     Transform* t = FindPath(root, clip.tracks[i].path);
     if (!t) {
-      LogWarningOnce("clip \"" + clip.name() + "\" on \"" + owner + "\": no object \"" + clip.tracks[i].path +
+      LogWarningOnce("clip \"" + clip.name() + "\" on \"" + owner() + "\": no object \"" + clip.tracks[i].path +
                      "\"; its track is skipped");
       continue;
     }
@@ -48,7 +50,7 @@ void ClipBinding::Bind(const AnimationClip& clip, Transform* root) {
         }
     AnimatedFields::Setter set = target ? AnimatedFields::Find(target->type(), p.field) : nullptr;
     if (!set) {
-      LogWarningOnce("clip \"" + clip.name() + "\" on \"" + owner + "\": no " + p.component + "." + p.field +
+      LogWarningOnce("clip \"" + clip.name() + "\" on \"" + owner() + "\": no " + p.component + "." + p.field +
                      " at \"" + p.path + "\"; its track is skipped");
       continue;
     }

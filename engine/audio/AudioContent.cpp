@@ -586,7 +586,11 @@ bool Synthesise(const Parsed& p) {
     }
     case AudioContent::Synthesis::Background: {
 #ifndef __EMSCRIPTEN__
-      for (int i = 0, n = StartupWorkerCount(); i < n; ++i) s.workers.emplace_back([&s] { s.Work(); });
+      for (int i = 0, n = StartupWorkerCount(); i < n; ++i)
+        s.workers.emplace_back([&s] {
+          LowerThisThreadsPriority();
+          s.Work();
+        });
 #endif
       // The browser build has no workers: InstallFinished makes the clips
       // on the main loop, a few milliseconds' worth each frame.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioContent.h"
@@ -37,6 +39,7 @@ struct State {
   double tapStart = 0;       // sound clock when the tap was set (no device)
   int64_t tapFramesFed = 0;  // frames handed to it since then (no device)
   std::vector<float> tapBuffer;
+  bool mixedOnDemand = false;  // Render has been asked for a mix
 };
 
 // Never destroyed: clips held by static tables are destroyed at exit after
@@ -55,15 +58,31 @@ void Callback(void* user, Uint8* stream, int bytes) {
 
 }  // namespace
 
-bool AudioSystem::Init(std::string& error) {
-  State& s = S();
-  if (s.device) return true;
+namespace {
+
+// A device opened (paused, so its callback does not run yet), or why not.
+struct Opened {
+  SDL_AudioDeviceID device = 0;
+  SDL_AudioSpec spec{};
+  bool ownsSubsystem = false;
+  std::string error;
+};
+
+double openMs = 0;  // written before the opening thread is joined
+
+Opened OpenDevice() {
+  const auto start = std::chrono::steady_clock::now();
+  struct Timed {
+    std::chrono::steady_clock::time_point start;
+    ~Timed() { openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); }
+  } timed{start};
+  Opened o;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      error = std::string("no sound: ") + SDL_GetError();
-      return false;
+      o.error = std::string("no sound: ") + SDL_GetError();
+      return o;
     }
-    s.ownsSubsystem = true;
+    o.ownsSubsystem = true;
   }
   SDL_AudioSpec want{};
   want.freq = 48000;
@@ -72,23 +91,83 @@ bool AudioSystem::Init(std::string& error) {
   // About 11 ms at 48 kHz: short enough that a swipe's whoosh is not late.
   want.samples = 512;
   want.callback = Callback;
-  want.userdata = &s;
-  SDL_AudioSpec have{};
-  s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (!s.device) {
-    error = std::string("no sound device: ") + SDL_GetError();
-    if (s.ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s.ownsSubsystem = false;
+  want.userdata = &S();
+  o.device = SDL_OpenAudioDevice(nullptr, 0, &want, &o.spec, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!o.device) {
+    o.error = std::string("no sound device: ") + SDL_GetError();
+    if (o.ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    o.ownsSubsystem = false;
+  }
+  return o;
+}
+
+// The opening thread is SDL's own, so that SDL frees what it keeps for
+// the thread (its error text) when the thread ends.
+struct Opener {
+  SDL_Thread* thread = nullptr;
+  Opened result;
+  bool running() const { return thread != nullptr; }
+  void Join() {
+    SDL_WaitThread(thread, nullptr);
+    thread = nullptr;
+  }
+};
+
+Opener& PendingOpen() {
+  static Opener* o = new Opener;  // never destroyed, like the state
+  return *o;
+}
+
+}  // namespace
+
+void AudioSystem::OpenDeviceInBackground() {
+  Opener& o = PendingOpen();
+  if (S().device || o.running()) return;
+  o.thread = SDL_CreateThread(
+      [](void* opener) {
+        static_cast<Opener*>(opener)->result = OpenDevice();
+        return 0;
+      },
+      "velmora-sound", &o);
+  // No thread to be had: Init opens the device itself.
+}
+
+double AudioSystem::lastOpenMs() { return openMs; }
+
+bool AudioSystem::Init(std::string& error) {
+  State& s = S();
+  Opener& pending = PendingOpen();
+  Opened o;
+  if (pending.running()) {
+    pending.Join();
+    o = std::move(pending.result);
+    pending.result = {};
+  } else if (s.device) {
+    return true;
+  } else {
+    o = OpenDevice();
+  }
+  if (!o.device) {
+    error = o.error;
     return false;
   }
-  s.spec = have;
-  s.mixer.SetOutputRate(have.freq);
+  s.device = o.device;
+  s.ownsSubsystem = o.ownsSubsystem;
+  s.spec = o.spec;
+  s.mixer.SetOutputRate(o.spec.freq);
   SDL_PauseAudioDevice(s.device, s.paused ? 1 : 0);
   return true;
 }
 
 void AudioSystem::Shutdown() {
   State& s = S();
+  if (Opener& pending = PendingOpen(); pending.running()) {
+    // Opened for an Init that never came.
+    pending.Join();
+    if (pending.result.device) SDL_CloseAudioDevice(pending.result.device);
+    if (pending.result.ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    pending.result = {};
+  }
   if (s.device) {
     SDL_CloseAudioDevice(s.device);
     s.device = 0;
@@ -142,9 +221,19 @@ void AudioSystem::Untrack(AudioSource* source) {
   source->tracked_ = false;
 }
 
+namespace {
+
+// Whether anything turns the voices into sound: a device, a tap or a caller
+// of Render. Until then a clip played before its samples are made is left
+// unmade; its voice counts all the same and is heard once something mixes.
+bool SamplesWanted(const State& s) { return s.device || s.tap || s.mixedOnDemand; }
+
+}  // namespace
+
 void AudioSystem::Update() {
   State& s = S();
   AudioContent::InstallFinished();
+  const bool wanted = SamplesWanted(s);
   // Forget the players that are done; the rest are this frame's candidates.
   s.candidates.clear();
   size_t kept = 0;
@@ -157,9 +246,10 @@ void AudioSystem::Update() {
     }
     s.tracked[kept++] = a;
     AudioClip* c = a->clip.Get();
-    // A clip played before its samples are made waits for them here.
-    if (c && c->pending()) AudioContent::EnsureSamples(c);
-    if (c && !c->samples.empty()) s.candidates.push_back(a);
+    // A clip played before its samples are made waits for them here, once
+    // anything mixes.
+    if (c && c->pending() && wanted) AudioContent::EnsureSamples(c);
+    if (c && (!c->samples.empty() || c->pending())) s.candidates.push_back(a);
   }
   s.tracked.resize(kept);
 
@@ -226,6 +316,12 @@ bool AudioSystem::Render(float* stereo, int frames) {
     std::fill(stereo, stereo + 2 * std::max(0, frames), 0.0f);
     return false;
   }
+  if (!s.mixedOnDemand) {
+    // The first mix asked for: the clips of the voices playing now are made
+    // and handed over before it.
+    s.mixedOnDemand = true;
+    Update();
+  }
   s.mixer.Mix(stereo, frames);
   return true;
 }
@@ -250,6 +346,7 @@ void AudioSystem::ResetForTests() {
   s.dropped = 0;
   s.tap = nullptr;
   s.tapUser = nullptr;
+  s.mixedOnDemand = false;
   s.mixer.Reset();
 }
 

@@ -8,7 +8,8 @@
 // Without a device (never opened, or no device to open) everything but the
 // output goes on: players keep their clocks, Update gathers the voices, and
 // Render mixes them on demand, so headless runs and tests see the same
-// state as a window with speakers.
+// state as a window with speakers. Clips made on first use are made only
+// once something mixes (a device, a tap, a call of Render).
 //
 // Sound runs on its own clock, the unscaled time less the time spent
 // paused: stopping game time (the pause box) does not stop a button click
@@ -30,6 +31,13 @@ class AudioSystem {
 
   // Opens the default output device, 48 kHz (or what it offers) stereo float.
   static bool Init(std::string& error);
+  // Starts opening the device on a thread of its own (a sound server may
+  // take a while to answer); the next Init waits for it and takes it over.
+  // Call on the main thread once SDL's video is up (SDL starts its parts
+  // safely side by side only after that) and before anything plays.
+  static void OpenDeviceInBackground();
+  // Milliseconds the last opening of the device took, on whichever thread.
+  static double lastOpenMs();
   static void Shutdown();
   static bool deviceOpen();
   // Output frames per second: the device's, else 48000.

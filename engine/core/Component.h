@@ -58,6 +58,9 @@ class Component : public Object {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // A kept copy is made new again (CopyPool): put back what a new component
+  // has and registered fields do not carry. Awake and Start run again after.
+  virtual void ResetForReuse() {}
 
   // Physics callbacks, called in the fixed step.
   virtual void OnCollisionEnter(const Collision&) {}
@@ -91,6 +94,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class ContentLoader;
+  friend class CopyPool;
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
   uint32_t callbacks_ = 0;
@@ -99,6 +103,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable sent and not yet matched by OnDisable
   uint32_t memberOf_ = 0;       // the Engine::WatchMembers lists that hold it, one bit each
+  uint32_t enabledIn_ = 0;      // the Engine::WatchEnabled lists that hold it, one bit each
   int32_t updateIndex_ = -1;
   int32_t fixedIndex_ = -1;
   int32_t lateIndex_ = -1;

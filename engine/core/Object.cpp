@@ -24,6 +24,12 @@ void ObjectRegistry::Add(Object* o) {
   ++live_;
 }
 
+void ObjectRegistry::Renew(Object* o) {
+  Slot& s = slots_[o->slot_];
+  if (++s.generation == 0) s.generation = 1;
+  o->generation_ = s.generation;
+}
+
 void ObjectRegistry::Remove(Object* o) {
   Slot& s = slots_[o->slot_];
   s.object = nullptr;

@@ -47,6 +47,9 @@ class ObjectRegistry {
     return Resolve(uint32_t(id & 0xffffffffu), uint32_t(id >> 32));
   }
   static size_t LiveCount() { return live_; }
+  // Gives a live object a new generation of its slot: every reference made
+  // to it so far reads as none, as if it had been destroyed and made again.
+  static void Renew(Object* o);
   // Every object that exists now, in slot order.
   template <class F>
   static void ForEach(F&& f) {

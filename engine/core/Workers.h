@@ -8,4 +8,10 @@ namespace velmora {
 
 int StartupWorkerCount(int cap = 4);
 
+// Lowers the calling thread's scheduling priority: for start-up work that
+// the first frame does not wait for (the sounds, the icons), so that it
+// takes the cores only when the window and the game's start leave them
+// some. The work still goes on under load, only more slowly.
+void LowerThisThreadsPriority();
+
 }  // namespace velmora

@@ -82,9 +82,17 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 
 }  // namespace
 
+AtomicFile::Target::Target(const std::filesystem::path& f)
+    : file(f), temporary(TemporaryFor(f)), directory(f.parent_path()) {}
+
 bool AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes,
                        std::string& error) {
-  const std::filesystem::path temporary = TemporaryFor(file);
+  return Write(Target(file), bytes, error);
+}
+
+bool AtomicFile::Write(const Target& target, std::string_view bytes, std::string& error) {
+  const std::filesystem::path& file = target.file;
+  const std::filesystem::path& temporary = target.temporary;
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = ErrnoText("cannot create", temporary);
@@ -113,8 +121,8 @@ bool AtomicFile::Write(const std::filesystem::path& file, std::string_view bytes
     return false;
   }
   // Without this the rename itself may not survive a power cut.
-  if (!FsyncDirectory(file.parent_path())) {
-    error = ErrnoText("cannot flush directory", file.parent_path());
+  if (!FsyncDirectory(target.directory)) {
+    error = ErrnoText("cannot flush directory", target.directory);
     return false;
   }
 #ifdef __EMSCRIPTEN__

@@ -19,6 +19,15 @@ class AtomicFile {
   // is untouched and the temporary is removed.
   static bool Write(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
+  // The paths a Write works with, worked out once for a file that is written
+  // again and again (the preference store saves after every change).
+  struct Target {
+    Target() = default;
+    explicit Target(const std::filesystem::path& file);
+    std::filesystem::path file, temporary, directory;
+  };
+  static bool Write(const Target& target, std::string_view bytes, std::string& error);
+
   // Reads the whole file. Returns false with `error` set when it cannot;
   // `missing` tells a file that does not exist from one that cannot be read.
   static bool Read(const std::filesystem::path& file, std::string& bytes, bool& missing,

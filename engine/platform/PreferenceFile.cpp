@@ -204,11 +204,17 @@ void PreferenceFile::AppendQuoted(std::string& out, std::string_view text) {
 }
 
 std::string PreferenceFile::Format(const Entries& entries) {
+  std::string out;
+  FormatInto(entries, out);
+  return out;
+}
+
+void PreferenceFile::FormatInto(const Entries& entries, std::string& out) {
   size_t estimate = kHeader.size() + kComment.size() + kEnd.size() + 3;
   for (const auto& [key, value] : entries) {
     estimate += key.size() + value.text.size() + 24;
   }
-  std::string out;
+  out.clear();
   out.reserve(estimate);
   out += kHeader;
   out += '\n';
@@ -220,7 +226,9 @@ std::string PreferenceFile::Format(const Entries& entries) {
     AppendQuoted(out, key);
     out += " = ";
     if (value.isInt) {
-      out += std::to_string(value.intValue);
+      char digits[16];
+      auto end = std::to_chars(digits, digits + sizeof digits, value.intValue).ptr;
+      out.append(digits, end);
     } else {
       AppendQuoted(out, value.text);
     }
@@ -228,7 +236,6 @@ std::string PreferenceFile::Format(const Entries& entries) {
   }
   out += kEnd;
   out += '\n';
-  return out;
 }
 
 bool PreferenceFile::Parse(std::string_view bytes, Entries& entries, std::string& error) {

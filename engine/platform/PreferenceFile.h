@@ -38,6 +38,8 @@ class PreferenceFile {
 
   // The whole file, entries sorted by key (byte order).
   static std::string Format(const Entries& entries);
+  // The same into `out`, whose room is kept from one call to the next.
+  static void FormatInto(const Entries& entries, std::string& out);
 
   // Parses a whole file. On failure returns false, leaves `entries` empty and
   // sets `error` to "line N: reason".

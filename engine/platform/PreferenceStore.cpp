@@ -8,6 +8,7 @@ namespace velmora {
 
 bool PreferenceStore::Open(const std::filesystem::path& file) {
   file_ = file;
+  target_ = AtomicFile::Target(file_);
   values_.clear();
   opened_ = true;
   dirty_ = false;
@@ -45,9 +46,20 @@ bool PreferenceStore::Open(const std::filesystem::path& file) {
 }
 
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
-  PreferenceValue entry;
-  entry.text = value;
-  Put(key, std::move(entry));
+  // A key that is there takes the text into its own: saves during a run
+  // write the same keys again and again.
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    PreferenceValue entry;
+    entry.text = value;
+    values_.emplace(key, std::move(entry));
+    dirty_ = true;
+  } else if (it->second.isInt || it->second.text != value) {
+    it->second.isInt = false;
+    it->second.intValue = 0;
+    it->second.text = value;
+    dirty_ = true;
+  }
   Notify(key, value, false);
 }
 
@@ -96,7 +108,8 @@ bool PreferenceStore::Save() {
   }
   if (!dirty_) return true;
   std::string error;
-  if (!AtomicFile::Write(file_, PreferenceFile::Format(values_), error)) {
+  PreferenceFile::FormatInto(values_, formatted_);
+  if (!AtomicFile::Write(target_, formatted_, error)) {
     ReportSaveError(error);
     return false;
   }

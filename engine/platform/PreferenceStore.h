@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/PreferenceFile.h"
 
 namespace velmora {
@@ -54,6 +55,8 @@ class PreferenceStore {
   void ReportSaveError(const std::string& error);
 
   std::filesystem::path file_;
+  AtomicFile::Target target_;  // the paths of file_'s writes
+  std::string formatted_;      // the file's text, its room kept between saves
   PreferenceFile::Entries values_;
   Observer observer_;
   bool opened_ = false;

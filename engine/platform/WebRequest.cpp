@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/core/Trace.h"
@@ -56,11 +57,19 @@ class WebWorker {
     else
       WaitForWaited(lock);
     if (done_.empty()) return;  // the usual frame: nothing answered, nothing to hand over
-    std::deque<Result> ready;
+    // The two queues trade their storage, so neither is made anew; a pump
+    // from inside a reply's callback gets a queue of its own.
+    std::optional<std::deque<Result>> own;
+    if (handingOver_) own.emplace();
+    std::deque<Result>& ready = own ? *own : ready_;
     ready.swap(done_);
     inFlight_ -= int(ready.size());
     lock.unlock();
+    const bool outer = !handingOver_;
+    handingOver_ = true;
     HandOver(ready);
+    ready.clear();
+    if (outer) handingOver_ = false;
   }
 
   void SetDeterministic(bool on, const std::string& base, double other) {
@@ -191,13 +200,15 @@ class WebWorker {
   }
 
   void Run() {
+    // Kept across turns and traded with pending_: a deque allocates when made.
+    std::deque<std::shared_ptr<WebRequest>> fresh;
     while (!stop_) {
-      std::deque<std::shared_ptr<WebRequest>> fresh;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         fresh.swap(pending_);
       }
       for (auto& r : fresh) AddTransfer(std::move(r));
+      fresh.clear();
       int running = 0;
       curl_multi_perform(multi_, &running);
       int left = 0;
@@ -223,6 +234,8 @@ class WebWorker {
   std::condition_variable doneCv_;
   std::deque<std::shared_ptr<WebRequest>> pending_;
   std::deque<Result> done_;
+  std::deque<Result> ready_;  // main thread: what Pump hands over
+  bool handingOver_ = false;  // main thread
   int inFlight_ = 0;
   // Deterministic runs: when Pump stops waiting for each request in flight.
   std::map<uint64_t, Clock::time_point> waiting_;

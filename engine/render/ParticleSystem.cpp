@@ -55,6 +55,14 @@ void ParticleSystem::Awake() {
   if (playOnAwake) Play();
 }
 
+void ParticleSystem::ResetForReuse() {
+  // Seeded again by Awake, from the shared random numbers as a new one is.
+  particles_.clear();
+  rngState_ = 0;
+  seeded_ = playing_ = emitting_ = false;
+  cycleTime_ = emitDebt_ = 0;
+}
+
 void ParticleSystem::OnEnable() { list_.Add(this, listIndex_); }
 void ParticleSystem::OnDisable() { list_.Remove(listIndex_); }
 

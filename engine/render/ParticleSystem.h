@@ -49,6 +49,7 @@ class ParticleSystem final : public Component {
 
   void Awake() override;
   void OnEnable() override;
+  void ResetForReuse() override;
   void OnDisable() override;
   void Update() override;
 

@@ -15,6 +15,7 @@ namespace velmora {
 
 namespace {
 std::unique_ptr<GlRenderer> gl;
+std::unique_ptr<GlRenderer> prepared;  // by Prepare, for the next Init
 SpriteBatch ui;
 // Made by Init and freed by Shutdown: it owns pictures, which must not
 // outlive the object registry at exit.
@@ -24,13 +25,20 @@ GlFrameGrabber grabber;
 int drawnWidth = 0, drawnHeight = 0;  // of the last frame drawn
 }  // namespace
 
-bool RenderSystem::Init(std::string& error) {
+bool RenderSystem::Prepare(std::string& error) {
+  if (prepared) return true;
   auto r = std::make_unique<GlRenderer>();
   if (!r->Init(error)) {
     r->Shutdown();
     return false;
   }
-  gl = std::move(r);
+  prepared = std::move(r);
+  return true;
+}
+
+bool RenderSystem::Init(std::string& error) {
+  if (!prepared && !Prepare(error)) return false;
+  gl = std::move(prepared);
   if (!interfaceDrawer) interfaceDrawer = new UiDrawListRenderer();
   return true;
 }
@@ -38,6 +46,8 @@ bool RenderSystem::Init(std::string& error) {
 bool RenderSystem::active() { return gl != nullptr; }
 
 void RenderSystem::Shutdown() {
+  if (prepared) prepared->Shutdown();
+  prepared.reset();
   if (gl) {
     grabber.Shutdown();
     gl->Shutdown();

@@ -27,6 +27,10 @@ class RenderSystem {
  public:
   // Needs a current OpenGL 3.3 core context. False with a reason.
   static bool Init(std::string& error);
+  // The OpenGL half of Init (the programs compiled and linked), which
+  // touches nothing of the game: the window's thread may do it while the
+  // game starts on another. Init then only finishes. False with a reason.
+  static bool Prepare(std::string& error);
   static bool active();
   // Frees the GPU objects; the context must still be current.
   static void Shutdown();

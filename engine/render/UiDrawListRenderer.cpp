@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -44,27 +47,97 @@ void IconPixelSize(const VectorIcon& icon, int& w, int& h) {
   h = std::clamp(int(std::lround(float(icon.height) * scale)), 1, kIconPageSize - 2);
 }
 
-// Icons rasterised ahead of the first frame, on worker threads.
+// Icons rasterised on worker threads from start-up on. The first frame
+// gives every one its place in the atlas, in their order, and waits only
+// for those it shows; the rest go in as they are made.
 struct Prerendered {
+  // The atlas with the icons' places, laid out on the starting thread; the
+  // first frame's renderer takes it over. Its pages' memory (several
+  // megabytes to clear) is the workers' first job, or whoever needs a
+  // page first (EnsurePages).
+  TextureAtlas atlas{kIconPageSize, true};
+  std::vector<const AtlasEntry*> places;  // per icon, null if it does not fit
+  std::vector<Texture2D*> pages;          // the atlas's, which stay put when it moves
+  const AtlasEntry* solid = nullptr;      // the white block, filled with the pages
+  std::atomic<int> pagesState{0};         // 0 empty, 1 being sized, 2 sized
   std::vector<const VectorIcon*> icons;
   std::vector<uint64_t> ids;
   std::vector<std::vector<uint8_t>> pixels;
+  std::unique_ptr<std::atomic<int>[]> state;  // per icon: 0 waiting, 1 being made, 2 made
   std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable made;
   std::vector<std::thread> workers;
 
-  void Work() {
-    for (size_t i; (i = next.fetch_add(1)) < icons.size();) {
-      int w, h;
-      IconPixelSize(*icons[i], w, h);
-      VectorIconRasterizer::Rasterize(*icons[i], w, h, pixels[i]);
+  void Start(size_t count) {
+    pixels.resize(count);
+    state = std::make_unique<std::atomic<int>[]>(count);
+    for (size_t i = 0; i < count; ++i) state[i] = 0;
+  }
+  // Makes icon i unless someone else has it; false if someone does.
+  bool TryMake(size_t i) {
+    int expected = 0;
+    if (!state[i].compare_exchange_strong(expected, 1)) return false;
+    int w, h;
+    IconPixelSize(*icons[i], w, h);
+    VectorIconRasterizer::Rasterize(*icons[i], w, h, pixels[i]);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      state[i] = 2;
     }
+    made.notify_all();
+    return true;
+  }
+  bool Made(size_t i) const { return state[i].load() == 2; }
+  // Icon i made, here if nobody has started it.
+  void Ensure(size_t i) {
+    if (TryMake(i)) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    made.wait(lock, [&] { return Made(i); });
+  }
+  // Sizes the pages unless someone else has them; false if someone does.
+  bool TrySizePages() {
+    int expected = 0;
+    if (!pagesState.compare_exchange_strong(expected, 1)) return false;
+    for (Texture2D* p : pages) p->Resize(kIconPageSize, kIconPageSize, TextureFormat::RGBA32);
+    if (solid) TextureAtlas::FillPage(*pages[size_t(solid->pageIndex)], *solid, std::vector<uint8_t>(4 * 4 * 4, 255));
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      pagesState = 2;
+    }
+    made.notify_all();
+    return true;
+  }
+  void EnsurePages() {
+    if (pagesState.load() == 2 || TrySizePages()) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    made.wait(lock, [&] { return pagesState.load() == 2; });
+  }
+  void Work() {
+    TrySizePages();
+    for (size_t i; !stop && (i = next.fetch_add(1)) < icons.size();) TryMake(i);
   }
   void Wait() {
     for (std::thread& t : workers) t.join();
     workers.clear();
   }
-  ~Prerendered() { Wait(); }
+  ~Prerendered() {
+    // Closing while icons are still being made: each worker stops after
+    // the icon it is on. The pages are sized in any case, for the atlas
+    // that outlives this.
+    stop = true;
+    Wait();
+    EnsurePages();
+  }
 };
+
+// A white block on the first page that plain quads draw from, so that
+// they join the icons' batches.
+const AtlasEntry* AddSolidBlock(TextureAtlas& atlas) {
+  std::vector<uint8_t> white(4 * 4 * 4, 255);
+  return atlas.Add("", 4, 4, white) ? atlas.Find("") : nullptr;
+}
 
 std::unique_ptr<Prerendered>& PendingIcons() {
   static std::unique_ptr<Prerendered> p;
@@ -117,6 +190,11 @@ struct UiDrawListRenderer::Impl {
   GlyphAtlas glyphs;
   TextureAtlas icons{kIconPageSize};
   std::unordered_map<uint64_t, const AtlasEntry*> iconById;
+  // Icons placed in the atlas whose pixels are still on the way: their
+  // index in `filling` by id, and whether each is in.
+  std::unique_ptr<Prerendered> filling;
+  std::unordered_map<uint64_t, size_t> unfilled;
+  std::vector<const AtlasEntry*> fillingEntries;
   std::vector<uint8_t> iconPixels;
   std::unordered_map<uint64_t, CachedLine> lines;
   uint32_t frame = 0;
@@ -134,13 +212,22 @@ struct UiDrawListRenderer::Impl {
   Impl() {
     lines.reserve(256);
     iconById.reserve(256);
-    std::vector<uint8_t> white(4 * 4 * 4, 255);
-    if (icons.Add("", 4, 4, white)) solidIcon = icons.Find("");
+    solidIcon = AddSolidBlock(icons);
   }
 
   const AtlasEntry* IconEntry(const VectorIcon* icon) {
     auto it = iconById.find(icon->InstanceId());
-    if (it != iconById.end()) return it->second;
+    if (it != iconById.end()) {
+      if (!unfilled.empty()) {
+        // Shown before its pixels came: made now (or waited for).
+        auto u = unfilled.find(icon->InstanceId());
+        if (u != unfilled.end()) {
+          filling->Ensure(u->second);
+          FillIcon(u->second);
+        }
+      }
+      return it->second;
+    }
     int w, h;
     IconPixelSize(*icon, w, h);
     VectorIconRasterizer::Rasterize(*icon, w, h, iconPixels);
@@ -153,6 +240,64 @@ struct UiDrawListRenderer::Impl {
     if (!e) LogWarningOnce("interface: icon " + icon->name() + " could not be put in the atlas");
     iconById.emplace(icon->InstanceId(), e);
     return e;
+  }
+
+  // Gives every icon made ahead its place, in their order; the pixels
+  // follow as they come (FillMade) or when one is first shown.
+  void PlaceIcons(std::unique_ptr<Prerendered> pending) {
+    filling = std::move(pending);
+    fillingEntries.assign(filling->icons.size(), nullptr);
+    // Nothing drawn from the atlas yet: the one laid out ahead takes its place.
+    const bool adopt = iconById.empty();
+    if (adopt) {
+      icons = std::move(filling->atlas);
+      solidIcon = icons.Find("");
+    }
+    for (size_t i = 0; i < filling->icons.size(); ++i) {
+      const VectorIcon* icon = filling->icons[i];
+      const uint64_t id = filling->ids[i];
+      if (ObjectRegistry::ResolveInstanceId(id) != icon || iconById.count(id)) continue;
+      int w, h;
+      IconPixelSize(*icon, w, h);
+      const AtlasEntry* e = adopt ? filling->places[i] : icons.Reserve(std::to_string(id), w, h);
+      if (!e) LogWarningOnce("interface: icon " + icon->name() + " could not be put in the atlas");
+      iconById.emplace(id, e);
+      if (!e) continue;
+      fillingEntries[i] = e;
+      unfilled.emplace(id, i);
+    }
+  }
+  void FillIcon(size_t i) {
+    filling->EnsurePages();
+    if (!icons.Fill(*fillingEntries[i], filling->pixels[i]))
+      LogWarningOnce("interface: icon " + filling->icons[i]->name() + " could not be put in the atlas");
+    filling->pixels[i] = {};
+    unfilled.erase(filling->ids[i]);
+    if (unfilled.empty()) DoneFilling();
+  }
+  // Puts in what the workers have made since the last frame, a few
+  // milliseconds' worth a frame.
+  void FillMade() {
+    if (!filling) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    for (size_t i = 0; i < fillingEntries.size() && filling; ++i)
+      if (fillingEntries[i] && unfilled.count(filling->ids[i]) && filling->Made(i)) {
+        FillIcon(i);
+        if (std::chrono::steady_clock::now() >= until) return;
+      }
+    if (filling && unfilled.empty()) DoneFilling();
+  }
+  void DoneFilling() {
+    filling.reset();  // the workers are through: nothing is left to take
+    fillingEntries.clear();
+  }
+  void FillAll() {
+    while (!unfilled.empty()) {
+      size_t i = unfilled.begin()->second;
+      filling->Ensure(i);
+      FillIcon(i);
+    }
+    DoneFilling();
   }
 
   void BeginFrame() {
@@ -422,7 +567,10 @@ UiDrawListRenderer::~UiDrawListRenderer() = default;
 void UiDrawListRenderer::DrawInterface(SpriteBatch& batch) {
   // The first frame comes after start-up has loaded the icons: rasterise
   // them all at once instead of a few in each of the first frames.
-  if (!impl_->iconsPrepared) PrepareIcons();
+  // The first frame places the icons; their pixels go in from the next
+  // one on, except those it shows.
+  if (!impl_->iconsPrepared) PlaceIcons();
+  else impl_->FillMade();
   UIDrawListBuilder::Build(impl_->list);
   impl_->Draw(impl_->list, batch);
 }
@@ -438,32 +586,40 @@ void UiDrawListRenderer::PrerenderIcons() {
       pending->icons.push_back(icon);
       pending->ids.push_back(icon->InstanceId());
     }
-  pending->pixels.resize(pending->icons.size());
+  pending->solid = pending->atlas.Reserve("", 4, 4);  // as AddSolidBlock places it
+  for (size_t i = 0; i < pending->icons.size(); ++i) {
+    int w, h;
+    IconPixelSize(*pending->icons[i], w, h);
+    pending->places.push_back(pending->atlas.Reserve(std::to_string(pending->ids[i]), w, h));
+  }
+  for (int i = 0; i < pending->atlas.pageCount(); ++i) pending->pages.push_back(&pending->atlas.page(i));
+  pending->Start(pending->icons.size());
 #ifdef __EMSCRIPTEN__
   // No worker threads in the browser: the icons are made here, before the first frame.
   pending->Work();
 #else
   for (int i = 0, n = StartupWorkerCount(); i < n; ++i)
-    pending->workers.emplace_back([p = pending.get()] { p->Work(); });
+    pending->workers.emplace_back([p = pending.get()] {
+      // The first frame waits for none of them: they leave the cores to
+      // the game's start and the window.
+      LowerThisThreadsPriority();
+      p->Work();
+    });
 #endif
 }
 
-void UiDrawListRenderer::PrepareIcons() {
+void UiDrawListRenderer::PlaceIcons() {
   impl_->iconsPrepared = true;
-  if (auto& pending = PendingIcons()) {
-    // Made ahead: wait for what is left, then put them in, in their order.
-    pending->Wait();
-    for (size_t i = 0; i < pending->icons.size(); ++i) {
-      const VectorIcon* icon = pending->icons[i];
-      if (ObjectRegistry::ResolveInstanceId(pending->ids[i]) != icon || impl_->iconById.count(pending->ids[i])) continue;
-      int w, h;
-      IconPixelSize(*icon, w, h);
-      impl_->AddIcon(icon, w, h, pending->pixels[i]);
-    }
-    pending.reset();
-  }
+  if (auto& pending = PendingIcons()) impl_->PlaceIcons(std::move(pending));
+  // Icons not made ahead are made now.
   for (const std::string& name : Assets::Names<VectorIcon>())
-    if (const VectorIcon* icon = Assets::Find<VectorIcon>(name)) impl_->IconEntry(icon);
+    if (const VectorIcon* icon = Assets::Find<VectorIcon>(name))
+      if (!impl_->iconById.count(icon->InstanceId())) impl_->IconEntry(icon);
+}
+
+void UiDrawListRenderer::PrepareIcons() {
+  PlaceIcons();
+  impl_->FillAll();
 }
 
 const GlyphAtlas& UiDrawListRenderer::glyphs() const { return impl_->glyphs; }

@@ -36,9 +36,11 @@ class UiDrawListRenderer {
   void Draw(const UIDrawList& list, SpriteBatch& batch);
   // Rasterises every vector icon asset into the icon atlas now.
   void PrepareIcons();
-  // Starts rasterising every icon loaded so far on worker threads, so that
-  // the first frame finds them made (PrepareIcons waits for what is left).
-  // Call once the icons are loaded and before the first frame.
+  // Starts rasterising every icon loaded so far on worker threads. The
+  // first frame places them all in the atlas, in their order, and waits
+  // only for the ones it shows; the others go in as they are made, each
+  // at the latest when first shown. Call once the icons are loaded and
+  // before the first frame.
   static void PrerenderIcons();
 
   const GlyphAtlas& glyphs() const;
@@ -48,6 +50,7 @@ class UiDrawListRenderer {
   size_t shapedLines() const;  // shapings done so far
 
  private:
+  void PlaceIcons();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -25,6 +25,7 @@ class Button final : public Selectable {
 
   // Times onClick was called; for tests and the trace.
   int clickCount() const { return clickCount_; }
+  void ResetForReuse() override { clickCount_ = 0; }
 
  private:
   int clickCount_ = 0;

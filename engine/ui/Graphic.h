@@ -34,6 +34,7 @@ class Graphic : public Component {
   virtual void Populate(UIDrawContext& ctx) const = 0;
 
   void Awake() override;
+  void ResetForReuse() override { tint_ = Color::white(); }
 
  private:
   Color tint_ = Color::white();

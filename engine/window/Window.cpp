@@ -75,6 +75,7 @@ struct Window::Impl {
   bool sizeDirty = false;
   bool focused = true;
   bool fullscreen = false;
+  bool screenPending = false;  // Screen not yet told the size (see Open)
 
   // Who holds the one pointer: nobody, the mouse, or a finger.
   enum class Owner { None, Mouse, Finger } owner = Owner::None;
@@ -291,6 +292,7 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   }
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     LogWarning(std::string("gamepads unavailable: ") + SDL_GetError());
+  if (o.onVideoReady) o.onVideoReady();
 
   int w = o.width, h = o.height;
   impl_->sizeFile = o.sizeFile;
@@ -337,12 +339,14 @@ bool Window::Open(const WindowOptions& o, std::string& error) {
   // by the page's animation frames).
   SDL_GL_SetSwapInterval(0);
 #endif
-  Screen::vSyncCount = 0;
+  // Screen is the game's: it learns the size and the swap mode at the
+  // first PollEvents, so the window may open while the game starts on
+  // another thread.
+  impl_->screenPending = true;
   impl_->fullscreen = o.fullscreen;
   impl_->focused = true;
   impl_->defaultRate = impl_->rate = o.framesPerSecond;
   impl_->pacer.SetRate(o.framesPerSecond);
-  impl_->UpdateScreen();
   impl_->Remember();
   impl_->savedW = impl_->rememberedW;  // the size it opened at needs no writing
   impl_->savedH = impl_->rememberedH;
@@ -365,6 +369,11 @@ void Window::Close() {
 bool Window::isOpen() const { return impl_->window != nullptr; }
 
 bool Window::PollEvents() {
+  if (impl_->screenPending && impl_->window) {
+    impl_->screenPending = false;
+    Screen::vSyncCount = 0;
+    impl_->UpdateScreen();
+  }
   bool keepRunning = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) impl_->Handle(e, keepRunning);

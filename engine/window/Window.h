@@ -32,6 +32,10 @@ struct WindowOptions {
   // SwapBuffers sleeps to hold this (0: no pacing), unless the game sets
   // Screen::targetFrameRate to a rate of its own.
   int framesPerSecond = 60;
+  // Called on this thread once SDL's video is up, before the window and its
+  // context are made (the longer part): work that needs SDL started may
+  // begin on other threads then, side by side with the rest of Open.
+  std::function<void()> onVideoReady;
 
   // The usual place of sizeFile, in the user data directory.
   static std::filesystem::path DefaultSizeFile();
@@ -50,7 +54,8 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // Opens the window and makes its OpenGL context current. False with a
-  // reason (no display, no OpenGL 3.3).
+  // reason (no display, no OpenGL 3.3). Screen hears of the size at the
+  // first PollEvents, not here, so the game may be starting meanwhile.
   bool Open(const WindowOptions& options, std::string& error);
   // Remembers the size and closes. Also done by the destructor.
   void Close();

@@ -74,7 +74,7 @@ PreferenceStore& Store() {
 std::unique_ptr<InputScript> scriptHolder;
 
 template <class Step>
-bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
+bool LoadBuild(const std::string& contentDir, bool prerenderIcons, std::string& error, Step&& step) {
   std::string file = contentDir + "/build.json";
   std::string text;
   nlohmann::json j;
@@ -119,6 +119,9 @@ bool LoadBuild(const std::string& contentDir, std::string& error, Step&& step) {
     return false;
   if (std::filesystem::is_directory(contentDir + "/icons", ec) && !UIContent::LoadIcons(contentDir + "/icons", error))
     return false;
+  // In a window the icons are rasterised on worker threads from here on,
+  // while the rest starts, not in the first frame.
+  if (prerenderIcons) UiDrawListRenderer::PrerenderIcons();
   step("animations and icons");
   if (!ContentLoader::LoadTemplates(contentDir + "/templates", error)) return false;
   for (size_t i = 0; i < names.size(); ++i)
@@ -154,26 +157,57 @@ std::string Hex(uint64_t v) {
 }  // namespace
 
 GameRunner::GameRunner() = default;
-GameRunner::~GameRunner() = default;
+GameRunner::~GameRunner() {
+  if (startThread_.joinable()) startThread_.join();
+}
 
-bool GameRunner::Start(const RunOptions& o, std::string& error) {
+void GameRunner::Prepare(const RunOptions& o) {
   options_ = o;
   startupSteps_.clear();
-  auto stepStart = std::chrono::steady_clock::now();
+  stepStart_ = std::chrono::steady_clock::now();
+  if (options_.contentDir.empty()) options_.contentDir = VELMORA_CONTENT_DIR;
+  Engine::Init();
+  Physics::Init();  // hooks the physics step into the engine's fixed step
+  // The data directory is settled here, on the caller's thread: the window
+  // (its remembered size) reads it while the rest starts on another.
+  if (!options_.dataDir.empty()) DataPaths::SetDataDirectoryOverride(options_.dataDir);
+  DataPaths::DataDirectory();
+}
+
+bool GameRunner::Start(const RunOptions& o, std::string& error) {
+  Prepare(o);
+  return StartSteps(error);
+}
+
+void GameRunner::StartInBackground(const RunOptions& o) {
+  if (startThread_.joinable()) startThread_.join();
+  startOk_ = false;
+  startError_.clear();
+  Prepare(o);
+  startThread_ = std::thread([this] { startOk_ = StartSteps(startError_); });
+}
+
+bool GameRunner::JoinStart(std::string& error) {
+  if (!startThread_.joinable()) {
+    error = "the game was not started";
+    return false;
+  }
+  startThread_.join();
+  if (!startOk_) error = startError_;
+  return startOk_;
+}
+
+bool GameRunner::StartSteps(std::string& error) {
   auto step = [&](const char* name) {
     auto now = std::chrono::steady_clock::now();
-    startupSteps_.push_back({name, std::chrono::duration<double, std::milli>(now - stepStart).count()});
-    stepStart = now;
+    startupSteps_.push_back({name, std::chrono::duration<double, std::milli>(now - stepStart_).count()});
+    stepStart_ = now;
   };
-  if (options_.contentDir.empty()) options_.contentDir = VELMORA_CONTENT_DIR;
   if (options_.fps <= 0) {
     error = "--fps must be at least 1";
     return false;
   }
-  Engine::Init();
-  Physics::Init();  // hooks the physics step into the engine's fixed step
   Settings::Load();
-  if (!options_.dataDir.empty()) DataPaths::SetDataDirectoryOverride(options_.dataDir);
   Device::SetHeadless(options_.headless);
   // Headless runs keep the reminder schedule in the data directory only.
   NotificationScheduler::SetHeadless(options_.headless);
@@ -279,10 +313,7 @@ bool GameRunner::Start(const RunOptions& o, std::string& error) {
   // headless run has no one to hear them, so each is made when first played.
   AudioContent::SetSynthesis(options_.headless ? AudioContent::Synthesis::OnFirstUse
                                                : AudioContent::Synthesis::Background);
-  if (!LoadBuild(options_.contentDir, error, step)) return false;
-  // In a window the icons are rasterised on worker threads while the rest
-  // starts, not in the first frame.
-  if (!options_.headless) UiDrawListRenderer::PrerenderIcons();
+  if (!LoadBuild(options_.contentDir, !options_.headless, error, step)) return false;
   {
     // Without fonts the game still runs; its texts are laid out roughly and not drawn.
     std::string fontError;

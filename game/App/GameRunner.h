@@ -2,9 +2,11 @@
 // platform loop drives Frame()) or headless at a fixed frame time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -45,6 +47,11 @@ class GameRunner {
   // Loads settings, saved data and content and opens the first scene.
   // False with one clear message when anything is broken.
   bool Start(const RunOptions& options, std::string& error);
+  // The same start on a thread of its own, so that the window, the renderer
+  // and the sound device open meanwhile; nothing may touch the game (nor
+  // Screen) until JoinStart, which waits for it and says how it went.
+  void StartInBackground(const RunOptions& options);
+  bool JoinStart(std::string& error);
   // One frame of frameSeconds real time.
   void Frame(double frameSeconds);
   // Runs headless frames until the duration, a quit request or a content
@@ -67,6 +74,8 @@ class GameRunner {
   const std::vector<StartupStep>& startupSteps() const { return startupSteps_; }
 
  private:
+  void Prepare(const RunOptions& options);
+  bool StartSteps(std::string& error);
   void TraceStatus();
   void TraceRace();
   RunOptions options_;
@@ -78,6 +87,10 @@ class GameRunner {
   std::string failure_;
   double botSeconds_ = 0;
   std::vector<StartupStep> startupSteps_;
+  std::chrono::steady_clock::time_point stepStart_;
+  std::thread startThread_;
+  bool startOk_ = false;
+  std::string startError_;
   std::unique_ptr<Backend> embedded_;  // the local services, when no server is named
 };
 

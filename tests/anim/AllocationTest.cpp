@@ -62,5 +62,28 @@ TEST_F(AllocationTest, SteadyPlaybackWithEventsAllocatesNothing) {
       << "two seconds of a half-second loop on each player, one event a loop";
 }
 
+TEST_F(AllocationTest, AClipMadeReadyAheadPlaysWithoutAllocating) {
+  Clip(R"({"name": "Jump", "length": 0.5, "tracks": [
+      {"path": "Hips", "position": [{"t": 0, "v": [0, 0, 0]}, {"t": 0.5, "v": [0, 2, 0]}]}]})");
+  GameObject* hero = Rig("Hero");
+  auto* anim = hero->AddComponent<Animation>();
+  Ref<AnimationClip> jump = Assets::Find<AnimationClip>("Jump");
+  AnimationState* state = anim->StateFor(jump);
+  ASSERT_NE(state, nullptr) << "made under the clip's name";
+  EXPECT_EQ(anim->StateFor(jump), state) << "and found again, not made twice";
+  EXPECT_EQ(anim->GetClipCount(), 1);
+  EXPECT_EQ(anim->StateFor(Ref<AnimationClip>()), nullptr);
+  anim->Rebind();
+
+  counting = true;
+  allocations = 0;
+  anim->Play("Jump");
+  anim->Sample();
+  counting = false;
+  EXPECT_EQ(allocations, 0) << "state and binding were made ahead";
+  Ticks(10);
+  EXPECT_GT(hero->transform()->Find("Hips")->localPosition().y, 0) << "the binding made ahead drives the rig";
+}
+
 }  // namespace
 }  // namespace velmora::animtest

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "ClipAnalysis.h"
+#include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -49,6 +51,15 @@ class AudioSourceTest : public ::testing::Test {
   }
   static AudioSource* Player(const char* name = "player") {
     return GameObject::Create(name)->AddComponent<AudioSource>();
+  }
+  // SDL's disk driver: a real device whose output lands in a file, named
+  // after `tag` and this process. The caller removes the file.
+  static std::filesystem::path UseDiskDevice(const std::string& tag) {
+    auto file = std::filesystem::temp_directory_path() /
+                ("velmora-audio" + tag + "-" + std::to_string(::getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    return file;
   }
   // What the mixer makes of the players now, as a device would hear it.
   static std::vector<float> Hear(int frames) {
@@ -198,6 +209,42 @@ TEST_F(AudioSourceTest, BeyondTheLimitMusicAndTheNewestSoundsAreHeard) {
   for (AudioSource* p : players) EXPECT_TRUE(p->isPlaying()) << "left out is not stopped";
 }
 
+TEST_F(AudioSourceTest, ClipsMadeOnFirstUseWaitForSomethingToMix) {
+  const std::string text = R"({"sounds": [{"name": "lazy tone", "peak": -6, "layers": [{"wave": "sine",
+      "freq": 1000, "length": 0.5, "envelope": {"attack": 0.001, "decay": 0.01, "sustain": 1, "release": 0.01}}]}]})";
+  std::string error;
+  AudioContent::SetSynthesis(AudioContent::Synthesis::Now);
+  ASSERT_TRUE(AudioContent::LoadTexts({{"lazy.json", text}}, error)) << error;
+  const std::vector<float> made = Assets::Find<AudioClip>("lazy tone")->samples;
+  ASSERT_FALSE(made.empty());
+  AudioContent::SetSynthesis(AudioContent::Synthesis::OnFirstUse);
+  ASSERT_TRUE(AudioContent::LoadTexts({{"lazy.json", text}}, error)) << error;
+  AudioClip* clip = Assets::Find<AudioClip>("lazy tone");
+  AudioSource* a = Player();
+  a->clip = clip;
+  a->loop = true;
+  a->Play();
+  // Nothing mixes: the clip stays unmade, its voice counts all the same.
+  for (int i = 0; i < 3; ++i) {
+    Run(0.05);
+    AudioSystem::Update();
+    EXPECT_TRUE(clip->pending());
+    EXPECT_EQ(AudioSystem::voiceCount(), 1);
+    EXPECT_TRUE(a->isPlaying());
+  }
+  // The first mix asked for makes it and hears it where the player is.
+  std::vector<float> out(2 * 4800);
+  EXPECT_TRUE(AudioSystem::Render(out.data(), 4800));
+  EXPECT_FALSE(clip->pending());
+  EXPECT_EQ(clip->samples, made);
+  EXPECT_NEAR(ToneEnergy(out.data(), 4800, 2, 1000, AudioSystem::outputRate()),
+              ToneEnergy(Hear(4800).data(), 4800, 2, 1000, AudioSystem::outputRate()), 0.01);
+  EXPECT_GT(ToneEnergy(out.data(), 4800, 2, 1000, AudioSystem::outputRate()), 0.01);
+  AudioContent::SetSynthesis(AudioContent::Synthesis::Now);
+  a->Stop();
+  Assets::Clear();
+}
+
 TEST_F(AudioSourceTest, DestroyedPlayersAndClipsLeaveNoVoice) {
   auto clip = std::make_unique<AudioClip>("tone", Sine(500, 1.0), kRate);
   AudioSource* a = Player("a");
@@ -223,11 +270,31 @@ TEST_F(AudioSourceTest, DestroyedPlayersAndClipsLeaveNoVoice) {
   EXPECT_EQ(AudioSystem::trackedCount(), 0);
 }
 
+TEST_F(AudioSourceTest, ADeviceOpenedOnAThreadIsTakenOverByInitOrClosedByShutdown) {
+  auto file = UseDiskDevice("-opened-ahead");
+  std::string error;
+  if (!AudioSystem::Init(error)) GTEST_SKIP() << "no disk sound driver: " << error;
+  AudioSystem::Shutdown();
+  for (bool takenOver : {true, false}) {
+    AudioSystem::OpenDeviceInBackground();
+    EXPECT_FALSE(AudioSystem::deviceOpen()) << "nothing is the game's before Init";
+    if (takenOver) {
+      ASSERT_TRUE(AudioSystem::Init(error)) << error;
+      EXPECT_TRUE(AudioSystem::deviceOpen());
+      EXPECT_GT(AudioSystem::outputRate(), 0);
+      EXPECT_GT(AudioSystem::lastOpenMs(), 0);
+    }
+    AudioSystem::Shutdown();
+    EXPECT_FALSE(AudioSystem::deviceOpen());
+  }
+  // Shutdown closed what Init never took: the device opens again.
+  ASSERT_TRUE(AudioSystem::Init(error)) << error;
+  AudioSystem::Shutdown();
+  std::filesystem::remove(file);
+}
+
 TEST_F(AudioSourceTest, ADevicePullsTheMixFromItsOwnThread) {
-  // SDL's disk driver is a real device whose output lands in a file.
-  auto file = std::filesystem::temp_directory_path() / ("velmora-audio-" + std::to_string(::getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto file = UseDiskDevice("");
   std::string error;
   if (!AudioSystem::Init(error)) GTEST_SKIP() << "no disk sound driver: " << error;
   ASSERT_TRUE(AudioSystem::deviceOpen());

@@ -40,6 +40,7 @@ struct Play {
   bool guideDone = false;  // the saved data of a player who finished the guide
   int keys = -1;           // and has this many keys (-1: as a first launch has)
   std::string script;      // an input script as well (must be refused)
+  bool onThread = false;   // started on a thread of its own, as in a window
 };
 
 struct Played {
@@ -122,7 +123,14 @@ Played PlayGame(const Play& play) {
     }
     GameRunner runner;
     std::string e;
-    if (!runner.Start(o, e)) {
+    bool started = false;
+    if (play.onThread) {
+      runner.StartInBackground(o);
+      started = runner.JoinStart(e);
+    } else {
+      started = runner.Start(o, e);
+    }
+    if (!started) {
       std::ofstream(error) << e;
       _exit(3);
     }
@@ -260,7 +268,8 @@ TEST(AutoplayTest, ItPaysSmallRevivePricesThenDeclinesAndTakesTheFirstGameOverBo
 
 TEST(AutoplayTest, TheSameSeedPlaysTheSameRun) {
   Played a = PlayGame({.seed = 21, .skill = 0.6f, .seconds = 40, .guideDone = true});
-  Played b = PlayGame({.seed = 21, .skill = 0.6f, .seconds = 40, .guideDone = true});
+  // Started on a thread of its own, as a window starts it: the same run.
+  Played b = PlayGame({.seed = 21, .skill = 0.6f, .seconds = 40, .guideDone = true, .onThread = true});
   Played c = PlayGame({.seed = 22, .skill = 0.6f, .seconds = 40, .guideDone = true});
   ASSERT_EQ(a.exitCode, 0) << a.error;
   EXPECT_GT(a.Count("bot"), 10);
@@ -277,9 +286,11 @@ TEST(AutoplayTest, TheSameSeedPlaysTheSameRun) {
 }
 
 TEST(AutoplayTest, AScriptAndTheBotTogetherAreRefused) {
-  Played p = PlayGame({.seconds = 1, .script = "1.0 key escape\n"});
-  EXPECT_EQ(p.exitCode, 3);
-  EXPECT_NE(p.error.find("--autoplay and --script"), std::string::npos) << p.error;
+  for (bool onThread : {false, true}) {
+    Played p = PlayGame({.seconds = 1, .script = "1.0 key escape\n", .onThread = onThread});
+    EXPECT_EQ(p.exitCode, 3) << onThread;
+    EXPECT_NE(p.error.find("--autoplay and --script"), std::string::npos) << p.error;
+  }
 }
 
 }  // namespace

@@ -217,4 +217,51 @@ TEST(TextureAtlas, PicturesArePackedApartWithBordersAndOverflowToANewPage) {
   EXPECT_EQ(b->page, &page);
 }
 
+TEST(TextureAtlas, PlacesReservedFirstAndFilledInAnyOrderGiveThePagesOfAdd) {
+  // Pictures with a distinct colour per pixel, so that a shifted row or a
+  // wrong border shows.
+  auto picture = [](int w, int h, uint8_t seed) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(seed + i * 7);
+    return px;
+  };
+  struct Pic {
+    const char* name;
+    int w, h;
+  } pics[] = {{"a", 20, 10}, {"b", 30, 30}, {"c", 1, 1}, {"d", 20, 20}, {"e", 60, 30}};
+  // The reserved atlas makes its pages empty, to be sized before filling.
+  TextureAtlas added(64), reserved(64, true);
+  std::vector<const AtlasEntry*> places;
+  for (const Pic& p : pics) {
+    ASSERT_TRUE(added.Add(p.name, p.w, p.h, picture(p.w, p.h, uint8_t(p.w))));
+    places.push_back(reserved.Reserve(p.name, p.w, p.h));
+    ASSERT_NE(places.back(), nullptr);
+  }
+  EXPECT_EQ(reserved.Reserve("huge", 64, 10), nullptr);
+  EXPECT_FALSE(reserved.Fill(*places[0], picture(20, 10, 20))) << "its page is not sized yet";
+  for (int i = 0; i < reserved.pageCount(); ++i) reserved.page(i).Resize(64, 64, TextureFormat::RGBA32);
+  for (size_t i = std::size(pics); i-- > 0;)
+    ASSERT_TRUE(reserved.Fill(*places[i], picture(pics[i].w, pics[i].h, uint8_t(pics[i].w))));
+  EXPECT_FALSE(reserved.Fill(*places[0], std::vector<uint8_t>(12))) << "the pixel count must match the place";
+  ASSERT_EQ(reserved.pageCount(), added.pageCount());
+  for (int i = 0; i < added.pageCount(); ++i) EXPECT_EQ(reserved.page(i).pixels, added.page(i).pixels) << "page " << i;
+  for (const Pic& p : pics) {
+    const AtlasEntry* a = added.Find(p.name);
+    const AtlasEntry* r = reserved.Find(p.name);
+    ASSERT_TRUE(a && r);
+    EXPECT_EQ(a->pageIndex, r->pageIndex);
+    EXPECT_EQ(a->x, r->x);
+    EXPECT_EQ(a->y, r->y);
+  }
+  // The border repeats the edge pixels: the corner above and left of "b"
+  // is its first pixel, the one below and right its last.
+  const AtlasEntry* b = added.Find("b");
+  std::vector<uint8_t> bp = picture(30, 30, 30);
+  const Texture2D& page = added.page(b->pageIndex);
+  auto at = [&](int x, int y) { return page.pixels[(size_t(y) * 64 + size_t(x)) * 4]; };
+  EXPECT_EQ(at(b->x - 1, b->y - 1), bp[0]);
+  EXPECT_EQ(at(b->x + 30, b->y + 29), bp[(29 * 30 + 29) * 4]);
+  EXPECT_EQ(at(b->x + 5, b->y + 30), bp[(29 * 30 + 5) * 4]);
+}
+
 }  // namespace

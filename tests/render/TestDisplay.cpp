@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Window.h"
 
@@ -95,7 +96,13 @@ bool OpenRenderWindow(Window& window, int width, int height, std::string& error)
   o.width = width;
   o.height = height;
   o.framesPerSecond = 0;
-  return window.Open(o, error) && RenderSystem::Init(error);
+  if (!window.Open(o, error) || !RenderSystem::Init(error)) return false;
+  // As the game's loop does before each frame (the window itself tells
+  // Screen at its first PollEvents).
+  PixelSize size = window.DrawableSize();
+  Screen::width = size.width;
+  Screen::height = size.height;
+  return true;
 }
 
 }  // namespace velmora::test

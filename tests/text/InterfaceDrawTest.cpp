@@ -172,6 +172,59 @@ TEST_F(InterfaceDrawTest, GradientsFadeDownEachLineAndRotationTurnsTheGlyphs) {
   EXPECT_LT(bottomShade, topShade - 0.3f);
 }
 
+TEST_F(InterfaceDrawTest, IconsMadeAheadGetTheirPlacesAtTheFirstFrameAndTheShownOnesTheirPixels) {
+  std::string error;
+  ASSERT_TRUE(UIContent::LoadIconsFromText("icons.json", R"({"icons": [
+      {"name": "Ring", "size": [32, 32], "shapes": [{"circle": [0.5, 0.5, 0.5]}]},
+      {"name": "Dot", "size": [20, 12], "shapes": [{"circle": [0.5, 0.5, 0.3]}]},
+      {"name": "Wide", "size": [300, 120], "shapes": [{"circle": [0.3, 0.5, 0.4]}]},
+      {"name": "Tall", "size": [40, 200], "shapes": [{"circle": [0.5, 0.7, 0.4]}]}]})",
+                                           error))
+      << error;
+  // What making them all at once gives.
+  UiDrawListRenderer reference;
+  reference.PrepareIcons();
+
+  UiDrawListRenderer::PrerenderIcons();
+  UiDrawListRenderer ahead;
+  With<Image>(Box("Dot", {0, 0}, {40, 24}))->sprite = Assets::Find<Sprite>("Dot");
+  batch.Clear();
+  Tick();
+  ahead.DrawInterface(batch);
+  // Every icon has the place it has in the reference, and the one shown is drawn.
+  const TextureAtlas& a = ahead.icons();
+  const TextureAtlas& r = reference.icons();
+  ASSERT_EQ(a.pageCount(), r.pageCount());
+  for (const char* name : {"Ring", "Dot", "Wide", "Tall"}) {
+    std::string key = std::to_string(Assets::Find<VectorIcon>(name)->InstanceId());
+    const AtlasEntry* e = a.Find(key);
+    const AtlasEntry* f = r.Find(key);
+    ASSERT_TRUE(e && f) << name;
+    EXPECT_EQ(e->pageIndex, f->pageIndex) << name;
+    EXPECT_EQ(e->x, f->x) << name;
+    EXPECT_EQ(e->y, f->y) << name;
+  }
+  const AtlasEntry* dot = a.Find(std::to_string(Assets::Find<VectorIcon>("Dot")->InstanceId()));
+  const Texture2D& page = a.page(dot->pageIndex);
+  const Texture2D& refPage = r.page(dot->pageIndex);
+  int inked = 0;
+  for (int y = dot->y; y < dot->y + dot->height; ++y)
+    for (int x = dot->x; x < dot->x + dot->width; ++x) {
+      size_t i = (size_t(y) * size_t(page.width()) + size_t(x)) * 4;
+      ASSERT_EQ(page.pixels[i + 3], refPage.pixels[i + 3]) << x << "," << y;
+      inked += page.pixels[i + 3] > 0;
+    }
+  EXPECT_GT(inked, 20);
+  EXPECT_FALSE(Quads(page.InstanceId()).empty());
+  // The rest go in over the next frames or all at once; either way the
+  // pages end up those of the reference.
+  batch.Clear();
+  Tick();
+  ahead.DrawInterface(batch);
+  ahead.PrepareIcons();
+  for (int i = 0; i < a.pageCount(); ++i) EXPECT_EQ(a.page(i).pixels, r.page(i).pixels) << "page " << i;
+}
+
 TEST_F(InterfaceDrawTest, IconsComeFromTheAtlasWithClipsAndRadialFills) {
   std::string error;
   ASSERT_TRUE(UIContent::LoadIconsFromText(

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -61,7 +62,7 @@ GameObject* Modules::SetModelUseItem(Transform* tran, const std::string& codeBod
   if (!record) return nullptr;
   GameObject* bone = GetChildObject(tran->gameObject(), record->nameBoneAdd);
   if (!bone) return nullptr;
-  GameObject* copy = Instantiate(itemAdd, bone->transform()->position(), Quaternion::identity());
+  GameObject* copy = CopyPool::Take(itemAdd, bone->transform()->position(), Quaternion::identity());
   copy->SetName(nameItem);
   Transform* t = copy->transform();
   t->SetParent(bone->transform(), true);
@@ -79,7 +80,7 @@ void Modules::RemoveModelUseItem(Transform* tran, const std::string& nameItem) {
   // finds the model that is about to go.
   model->SetActive(false);
   model->transform()->SetParent(nullptr, false);
-  Destroy(model);
+  CopyPool::Give(model);
 }
 
 GameObject* Modules::HideModelUseItem(Transform* tran, const std::string& nameItem) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
@@ -110,11 +111,13 @@ void Modules::SetPanelShowItem(TypeItems codeItem, Sprite* icon) {
   GameObject* templ = (slot % 2 == 1 ? panelShowEatItemsRight : panelShowEatItemsLeft).Get();
   // Without a template the panel is a bare object: it still times the
   // power-up, which the flights and the hero's end handlers rely on.
-  GameObject* panel = templ ? Instantiate(templ, contain->transform()) : GameObject::Create("PanelShowUseItem");
+  GameObject* panel = templ ? CopyPool::Take(templ, contain->transform()) : GameObject::Create("PanelShowUseItem");
   if (!templ) panel->transform()->SetParent(contain->transform(), false);
   if (auto* rect = panel->GetComponent<RectTransform>()) rect->SetLocalPosition(SlotPosition(slot));
   else panel->transform()->SetLocalPosition(SlotPosition(slot));
-  auto* timer = panel->AddComponent<PanelShowUseItem>();
+  // A kept panel still has its timer, made new again.
+  auto* timer = panel->GetComponent<PanelShowUseItem>();
+  if (!timer) timer = panel->AddComponent<PanelShowUseItem>();
   timer->numberSlot = slot;
   timer->codeItemNow = codeItem;
   timer->timeUseItem = GetTimeItemUse(codeItem);
@@ -176,11 +179,11 @@ void Modules::ShowMessageWinLose(int typeMessage, const std::string& textTitle, 
 void Modules::ShowPanelEffectAddPoint(int pointAdd, Vector3 location, GameObject* parent, float timeDestroy) {
   GameObject* templ = panelEffectAddPoint.Get();
   if (!templ || !parent) return;
-  GameObject* effect = Instantiate(templ, parent->transform());
+  GameObject* effect = CopyPool::Take(templ, parent->transform());
   effect->transform()->SetLocalPosition(location);
   effect->transform()->SetLocalRotation(Quaternion::identity());
   SetChildText(effect, "TextXPoint", "+" + std::to_string(pointAdd));
-  Destroy(effect, timeDestroy);
+  CopyPool::Give(effect, timeDestroy);
 }
 
 void Modules::ShowHeadStartLock(GameObject* button, bool locked) {

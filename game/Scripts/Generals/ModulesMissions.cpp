@@ -77,27 +77,37 @@ void Modules::UpdateValueMissions() {
         text->text = std::to_string(runItemMissions) + "/" + std::to_string(totalItemMissions);
 }
 
+namespace {
+
+void ShowLetter(GameObject* letter, size_t i) {
+  if (auto* text = letter->GetComponent<Text>()) {
+    text->text = Modules::listTextRequire[i];
+    text->color = i < Modules::listTextColect.size() ? kLetterCollected : kLetterRequired;
+  }
+}
+
+}  // namespace
+
 void Modules::UpdateValueChallenge() {
   GameObject* panel = panelChallenge.Get();
   GameObject* content = panel ? GetChildObject(panel, "Content") : nullptr;
   if (!content) return;
+  // The first "Text" shows the first letter; the others are copies of it,
+  // kept from the last time in their order and made only when the word is
+  // longer than before.
   GameObject* first = nullptr;
+  for (int i = 0; i < content->childCount() && !first; ++i)
+    if (content->childObject(i)->name() == "Text") first = content->childObject(i);
+  if (!first) return;
+  size_t letter = 1;
   for (int i = 0; i < content->childCount(); ++i) {
     GameObject* child = content->childObject(i);
-    if (child->name() == "Text") {
-      if (!first) first = child;
-    } else {
-      Destroy(child);
-    }
+    if (child->name() == "Text" || child->IsDestroyRequested()) continue;
+    if (letter < listTextRequire.size()) ShowLetter(child, letter++);
+    else Destroy(child);
   }
-  if (!first) return;
-  for (size_t i = 0; i < listTextRequire.size(); ++i) {
-    GameObject* letter = i == 0 ? first : Instantiate(first, content->transform());
-    if (auto* text = letter->GetComponent<Text>()) {
-      text->text = listTextRequire[i];
-      text->color = i < listTextColect.size() ? kLetterCollected : kLetterRequired;
-    }
-  }
+  if (!listTextRequire.empty()) ShowLetter(first, 0);
+  for (; letter < listTextRequire.size(); ++letter) ShowLetter(Instantiate(first, content->transform()), letter);
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // and the swipe thresholds from the sensitivity setting.
 #include <cmath>
 
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleSystem.h"
@@ -73,13 +74,14 @@ void Modules::ResetGame() {
         if (auto* img = icon->GetComponent<Image>()) img->SetEnabled(false);
     }
   }
-  // The run's timer panels and run-start buttons go; the static floors they
-  // stack on belong to the scene and stay.
+  // The run's timer panels and run-start buttons go (back to their kept
+  // copies, which leave the parent at once: hence from the last); the static
+  // floors they stack on belong to the scene and stay.
   for (auto* c : {&containButtonBuy, &containMesItems})
     if (GameObject* g = c->Get())
-      for (int i = 0; i < g->childCount(); ++i)
+      for (int i = g->childCount() - 1; i >= 0; --i)
         if (auto* body = g->childObject(i)->GetComponent<UIStackBody>(); !body || body->bodyType != UIBodyType::Static)
-          Destroy(g->childObject(i));
+          CopyPool::Give(g->childObject(i));
   if (Text* t = textXPointPlay.Get()) t->text = "x" + std::to_string(xPointPlayer);
   if (GameObject* pool = poolOthers.Get())
     if (auto* high = pool->GetComponent<HighItemsController>()) high->ResetAllItems();

@@ -42,47 +42,65 @@ std::string SaveLoadData::DefaultKey() {
   return k.empty() ? std::string(kShippedDefaultKey) : k;
 }
 
+namespace {
+
+// The shifts of the key stretched (repeated and cut) over a text of a given
+// length, one per place of the text: the i-th is the alphabet index of the
+// i-th symbol of the stretched key that is in the alphabet, and 0 once
+// there are no more. Worked out as they are asked for, without a copy.
+class KeyShifts {
+ public:
+  KeyShifts(const std::string& key, size_t length) : key_(key), length_(length) {}
+  int Next() {
+    while (!key_.empty() && place_ < length_) {
+      int j = IndexOf(key_[place_++ % key_.size()]);
+      if (j >= 0) return j;
+    }
+    return 0;
+  }
+
+ private:
+  const std::string& key_;
+  size_t length_;
+  size_t place_ = 0;
+};
+
+constexpr int kSymbols = 67;
+
+void Scramble(const std::string& banro, const std::string& khoa, std::string& out) {
+  out.clear();
+  KeyShifts shifts(khoa, banro.size());
+  for (char ch : banro) {
+    int shift = shifts.Next();
+    int c = IndexOf(ch);
+    if (c >= 0) out += SaveLoadData::banKyTu[size_t((shift + c) % kSymbols)];
+  }
+}
+
+}  // namespace
+
 std::vector<int> SaveLoadData::ViTriPhanTuKhoa(const std::string& chuoi, const std::string& khoa) {
-  size_t L = chuoi.size();
-  size_t K = khoa.size();
-  std::vector<int> pos(L, 0);
-  if (K == 0) return pos;  // no key: every shift is 0
-  std::string stretched;
-  stretched.reserve(L);
-  if (L < K) {
-    stretched = khoa.substr(0, L);
-  } else {
-    for (size_t i = 0; i < L / K; ++i) stretched += khoa;
-    stretched += khoa.substr(0, L % K);
-  }
-  size_t f = 0;
-  for (size_t p = 0; p < L; ++p) {
-    int j = IndexOf(stretched[p]);
-    if (j >= 0) pos[f++] = j;
-  }
+  std::vector<int> pos(chuoi.size(), 0);
+  KeyShifts shifts(khoa, chuoi.size());
+  for (int& p : pos) p = shifts.Next();
   return pos;
 }
 
 std::string SaveLoadData::MaHoaVigenere(const std::string& banro, const std::string& khoa) {
-  constexpr int N = 67;
-  std::vector<int> pos = ViTriPhanTuKhoa(banro, khoa);
   std::string out;
-  for (size_t i = 0; i < banro.size(); ++i) {
-    int c = IndexOf(banro[i]);
-    if (c >= 0) out += banKyTu[size_t((pos[i] + c) % N)];
-  }
+  Scramble(banro, khoa, out);
   return out;
 }
 
 std::string SaveLoadData::GiaiMaVigenere(const std::string& banma, const std::string& khoa) {
-  constexpr int N = 67;
-  std::vector<int> pos = ViTriPhanTuKhoa(banma, khoa);
   std::string out;
-  for (size_t i = 0; i < banma.size(); ++i) {
-    int c = IndexOf(banma[i]);
+  KeyShifts shifts(khoa, banma.size());
+  for (char ch : banma) {
+    int shift = shifts.Next();
+    int c = IndexOf(ch);
     if (c < 0) continue;
-    int d = c - pos[i];
-    if (d < 0) d += N;
+    int d = c - shift;
+    if (d < 0) d += kSymbols;
     out += banKyTu[size_t(d)];
   }
   return out;
@@ -91,7 +109,13 @@ std::string SaveLoadData::GiaiMaVigenere(const std::string& banma, const std::st
 void SaveLoadData::SaveData(const std::string& varName, const std::string& data, bool MaHoa) {
   PreferenceStore& p = Prefs();
   p.SetString(varName, data);
-  if (MaHoa) p.SetString(varName + "mh", MaHoaVigenere(data, khoaBiMat));
+  if (MaHoa) {
+    // Kept from one save to the next: the game saves during a run.
+    static std::string twinKey, twinValue;
+    twinKey.assign(varName).append("mh");
+    Scramble(data, khoaBiMat, twinValue);
+    p.SetString(twinKey, twinValue);
+  }
   p.Save();
 }
 

@@ -41,7 +41,13 @@ void EnemyController::Reflect(TypeBuilder<EnemyController>& t) {
   t.Method<&E::HideMesh>("HideMesh");
 }
 
-void EnemyController::Awake() { Live().emplace_back(this); }
+void EnemyController::Awake() {
+  Live().emplace_back(this);
+  // The hero's trail is as long as the delay; room for it from the start.
+  const size_t trail = size_t(std::max(0, timeDelayFollow)) + 1;
+  stepHero.reserve(trail);
+  aniHero.reserve(trail);
+}
 
 void EnemyController::OnDestroy() {
   auto& list = Live();
@@ -195,11 +201,7 @@ void EnemyController::CallAniNew(AnimationClip* aniClip, StatusHero typeAni, boo
   Animation* a = aniEnemy.Get();
   if (!a || !aniClip) return;
   mesRunAniNow = typeAni;
-  AnimationState* s = a->GetState(aniClip->name());
-  if (!s) {
-    a->AddClip(aniClip, aniClip->name());
-    s = a->GetState(aniClip->name());
-  }
+  AnimationState* s = a->StateFor(aniClip);
   if (!s) return;
   float speed = numEditSpeed * speedMore + speedAdd;
   if (maxSpeed != -1 && speed > maxSpeed) speed = maxSpeed;
@@ -209,14 +211,18 @@ void EnemyController::CallAniNew(AnimationClip* aniClip, StatusHero typeAni, boo
   a->Play(aniClip->name());
 }
 
+void EnemyController::PrepareClipStates() {
+  Animation* a = aniEnemy.Get();
+  if (!a) return;
+  for (const Ref<AnimationClip>* r : {&aniRun, &aniJump, &aniFall, &aniStan, &aniAttack, &aniIdleStart})
+    a->StateFor(*r);
+  a->Rebind();
+}
+
 float EnemyController::CallAniMenu(AnimationClip* aniClip, float speedAni) {
   Animation* a = aniEnemy.Get();
   if (!a || !aniClip) return 0;
-  AnimationState* s = a->GetState(aniClip->name());
-  if (!s) {
-    a->AddClip(aniClip, aniClip->name());
-    s = a->GetState(aniClip->name());
-  }
+  AnimationState* s = a->StateFor(aniClip);
   if (!s) return 0;
   s->speed = speedAni;
   a->Play(aniClip->name());

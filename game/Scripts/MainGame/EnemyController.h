@@ -59,6 +59,9 @@ class EnemyController : public Component {
   void CallAniNew(AnimationClip* aniClip, StatusHero typeAni, bool loopAni, float speedMore, float speedAdd,
                   float maxSpeed);
   float CallAniMenu(AnimationClip* aniClip, float speedAni);
+  // Makes the state and binding of each of its clips, so that a run plays
+  // them without making any.
+  void PrepareClipStates();
 
   // The chaser of the run (the first live one), or none.
   static EnemyController* Main();

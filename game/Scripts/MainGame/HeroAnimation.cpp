@@ -27,14 +27,8 @@ AnimationClip* HeroController::Pick(const ClipList& list) {
 
 AnimationState* HeroController::StateOf(AnimationClip* clip) {
   Animation* a = aniHero.Get();
-  if (!a || !clip) return nullptr;
-  AnimationState* s = a->GetState(clip->name());
-  if (!s) {
-    // Clips named only in the clip fields get their state on first use.
-    a->AddClip(clip, clip->name());
-    s = a->GetState(clip->name());
-  }
-  return s;
+  // Clips named only in the clip fields get their state on first use.
+  return a && clip ? a->StateFor(clip) : nullptr;
 }
 
 void HeroController::CallAniNew(AnimationClip* aniClip, TypeAniRun typeAni, bool loopAni, float speedMore,

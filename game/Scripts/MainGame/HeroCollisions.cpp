@@ -35,13 +35,6 @@ constexpr float kSlowHitHold = 0.4f;
 
 const char* SideName(TypeCollider c) { return EnumNames<TypeCollider>::names[int(c)]; }
 
-void PlayParticlesOf(GameObject* g) {
-  if (!g) return;
-  std::vector<ParticleSystem*> systems;
-  g->GetComponentsInChildren<ParticleSystem>(systems, true);
-  for (ParticleSystem* p : systems) p->Play();
-}
-
 }  // namespace
 
 // ---- contact classification
@@ -390,7 +383,7 @@ void HeroController::RebornSkis() {
     Vector3 p = burst->transform()->position();
     burst->transform()->SetPosition({transform()->position().x, p.y, p.z});
   }
-  PlayParticlesOf(Modules::parSkisCollider.Get());
+  PlayParticleSystems(Modules::parSkisCollider.Get(), true);
   Modules::PlayAudioClipFree(Modules::audioParColSkis.Get(), false);
   if (GameObject* hero = Modules::mainCharacter.Get()) {
     // Copied first: switching barriers off changes the physics lists.

@@ -156,6 +156,29 @@ void HeroController::Start() {
   }
 }
 
+void HeroController::PrepareClipStates() {
+  // Every clip the fields name gets its state and its binding now instead
+  // of the first time it plays in a run.
+  Animation* a = aniHero.Get();
+  if (!a) return;
+  for (const ClipRef* r : {
+           &aniRunNormal, &aniRunMagnet, &aniRunSkis, &aniRunSkisMagnet, &aniRunRocket, &aniRunRocketMagnet,
+           &aniRunJumper, &aniRunCable, &aniRunCableMagnet, &aniRunBonus, &aniLeftNormal, &aniRightNormal,
+           &aniLeftMagnet, &aniRightMagnet, &aniLeftRocket, &aniRightRocket, &aniLeftRocketMagnet,
+           &aniRightRocketMagnet, &aniLeftSkis, &aniRightSkis, &aniLeftSkisMagnet, &aniRightSkisMagnet,
+           &aniLeftSkisWall, &aniRightSkisWall, &aniLeftSkisWallMagnet, &aniRightSkisWallMagnet,
+           &aniFallNormal, &aniFallMagnet, &aniFallSkis, &aniFallSkisMagnet, &aniFallRocket, &aniFallJumper,
+           &aniFallCable, &aniDieFront, &aniDieBack, &aniDieBackScene, &aniDieCatch, &aniMoveUp, &aniMoveDown,
+           &aniDriver, &aniIdleMenu, &aniActionMenu, &aniOhNoMenu, &aniSideLeft, &aniSideRight, &aniCallSkis})
+    StateOf(r->Get());
+  for (const ClipList* l : {
+           &aniJumpPower, &aniJumpMagnetPower, &aniJumpSkisPower, &aniJumpSkisMagnetPower, &aniJumpNormal,
+           &aniJumpMagnet, &aniJumpSkis, &aniJumpSkisMagnet, &aniDownNormal, &aniDownMagnet, &aniDownSkis,
+           &aniDownSkisMagnet, &aniLeftCable, &aniRightCable, &aniLeftCableMagnet, &aniRightCableMagnet})
+    for (const ClipRef& r : *l) StateOf(r.Get());
+  a->Rebind();
+}
+
 void HeroController::Update() {
   if (onlyShowMenu > 0 || Modules::statusGame == StatusGame::stop) return;
   ReturnRunBasic();

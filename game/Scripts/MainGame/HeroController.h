@@ -43,6 +43,9 @@ using ClipList = std::vector<Ref<AnimationClip>>;
 
 class HeroController : public Component {
  public:
+  // The names of the models the hero wears for power-ups and the board.
+  static constexpr const char* kWornModels[] = {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"};
+
   // ---- catalogue
   std::string idHero = "001";
   // Picks the attachment bones of the worn power-up models.
@@ -135,6 +138,9 @@ class HeroController : public Component {
 
   // ---- lifecycle and physics callbacks
   void Start() override;
+  // Makes the state and binding of every clip the fields name, so that a run
+  // plays them without making any.
+  void PrepareClipStates();
   void Update() override;
   void OnCollisionEnter(const Collision& collision) override;
   void OnCollisionExit(const Collision& collision) override;
@@ -273,5 +279,7 @@ bool FlightOn();
 // One line of the run's trace for a step of the hero (lane change, jump,
 // crash, power-up ...); nothing when no trace is open.
 void TraceHero(std::string_view action, std::string_view detail = {});
+// Plays or stops every particle system under g, switched off ones too.
+void PlayParticleSystems(GameObject* g, bool play);
 
 }  // namespace velmora

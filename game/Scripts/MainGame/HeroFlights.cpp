@@ -1,6 +1,7 @@
 // The two trips off the normal track: the balloon flight into the next
 // scene, and the bonus road high in the sky.
 #include "engine/anim/Animator.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -97,7 +98,7 @@ void HeroController::SetFallBalloon() {
 }
 
 void HeroController::DestroyBalloon() {
-  if (GameObject* balloon = myHotAirBalloon.Get()) Destroy(balloon);
+  if (GameObject* balloon = myHotAirBalloon.Get()) CopyPool::Give(balloon);
   myHotAirBalloon = nullptr;
 }
 

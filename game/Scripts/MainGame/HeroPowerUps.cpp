@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
@@ -36,19 +37,6 @@ void SetText(const Ref<Text>& text, const std::string& value) {
   if (Text* t = text.Get()) t->text = value;
 }
 
-void PlayParticles(GameObject* g, bool play) {
-  if (!g) return;
-  std::vector<ParticleSystem*> systems;
-  g->GetComponentsInChildren<ParticleSystem>(systems, true);
-  for (ParticleSystem* p : systems) {
-    if (play) {
-      p->Play();
-    } else {
-      p->Stop();
-    }
-  }
-}
-
 bool PulledByMagnet(GameObject* coin) {
   static const TypeInfo* pull = TypeRegistry::Find("MoveToMagnet");
   if (!pull) return false;
@@ -61,6 +49,21 @@ bool PulledByMagnet(GameObject* coin) {
 void TraceFlight(const char* kind) { Trace::Event("flight", {{"kind", kind}}); }
 
 }  // namespace
+
+void PlayParticleSystems(GameObject* g, bool play) {
+  if (!g) return;
+  // Kept between calls: effects start and stop during a run.
+  static std::vector<ParticleSystem*> systems;
+  systems.clear();
+  g->GetComponentsInChildren<ParticleSystem>(systems, true);
+  for (ParticleSystem* p : systems) {
+    if (play) {
+      p->Play();
+    } else {
+      p->Stop();
+    }
+  }
+}
 
 // ---- collection
 
@@ -79,10 +82,11 @@ void HeroController::Collect(GameObject* itemObject) {
     case TypeItems::roadBonus: transform()->SetPosition(itemPos); break;
     case TypeItems::balloon: {
       transform()->SetPosition(itemPos);
-      if (GameObject* old = myHotAirBalloon.Get()) Destroy(old);
-      GameObject* carried = Instantiate(itemObject, itemPos, itemObject->transform()->rotation());
+      if (GameObject* old = myHotAirBalloon.Get()) CopyPool::Give(old);
+      GameObject* carried = CopyPool::Take(itemObject, itemPos, itemObject->transform()->rotation());
       carried->transform()->SetParent(transform(), true);
-      std::vector<Collider*> colliders;
+      static std::vector<Collider*> colliders;  // kept between balloons
+      colliders.clear();
       carried->GetComponentsInChildren<Collider>(colliders, true);
       for (Collider* c : colliders) c->SetEnabled(false);
       myHotAirBalloon = carried;
@@ -306,7 +310,7 @@ void HeroController::SetLaneFollowItem(float pointItems) {
 
 void HeroController::CreateEffectItemFly(float speedMore) {
   Modules::speedAddMoreUse = Modules::speedAddUseRocket * speedMore;
-  PlayParticles(Modules::parSpeedFly.Get(), true);
+  PlayParticleSystems(Modules::parSpeedFly.Get(), true);
   // A wider catch for the coins of the sky trail.
   if (GameObject* c = myCollider.Get()) {
     Vector3 s = c->transform()->localScale();
@@ -316,7 +320,7 @@ void HeroController::CreateEffectItemFly(float speedMore) {
 
 void HeroController::RemoveEffectItemFly() {
   Modules::speedAddMoreUse = 1;
-  PlayParticles(Modules::parSpeedFly.Get(), false);
+  PlayParticleSystems(Modules::parSpeedFly.Get(), false);
   if (GameObject* c = myCollider.Get()) {
     Vector3 s = c->transform()->localScale();
     c->transform()->SetLocalScale({originScaleX, s.y, s.z});
@@ -512,8 +516,7 @@ void HeroController::RemoveProgress(TypeItems codeItem) { Modules::RemovePanelSh
 void HeroController::ResetItemUse() {
   GameObject* hero = Modules::mainCharacter.Get();
   Transform* t = hero ? hero->transform() : transform();
-  for (const char* name : {"Skis", "ShoeLeft", "ShoeRight", "Magnet", "Rocket", "Parasol", "Cable"})
-    Modules::RemoveModelUseItem(t, name);
+  for (const char* name : kWornModels) Modules::RemoveModelUseItem(t, name);
   if (Modules::useXPoint) {
     Modules::xPointPlayer -= Modules::numberXpoint;
     SetText(Modules::textXPointPlay, "x" + std::to_string(Modules::xPointPlayer));

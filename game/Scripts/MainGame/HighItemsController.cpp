@@ -1,5 +1,7 @@
 #include "game/Scripts/MainGame/HighItemsController.h"
 
+#include <array>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -25,6 +27,8 @@ void HighItemsController::Reflect(TypeBuilder<HighItemsController>& t) {
 }
 
 void HighItemsController::ResetAllItems() {
+  // Room for every power-up, made before a run rather than in it.
+  candidates_.reserve(listItems.size());
   for (auto& r : listCoins)
     if (r) r->SetActive(false);
   for (auto& r : listItems)
@@ -93,7 +97,8 @@ void HighItemsController::FixedUpdate() {
 }
 
 void HighItemsController::AddPowerUps() {
-  std::vector<GameObject*> candidates;
+  std::vector<GameObject*>& candidates = candidates_;
+  candidates.clear();
   for (auto& r : listItems) {
     GameObject* g = r.Get();
     if (!g || g->activeSelf()) continue;
@@ -103,17 +108,21 @@ void HighItemsController::AddPowerUps() {
     candidates.push_back(g);
   }
   bool two = Modules::useJumper || Random::Range(0, 2) == 0;
-  std::vector<int> lanes;
+  std::array<int, 2> lanes{};
+  size_t laneCount = 0;
   if (two) {
     if (candidates.size() >= 2) {
       if (indexLane == -1) lanes = {0, 1};
       else if (indexLane == 1) lanes = {0, -1};
       else lanes = {-1, 1};
+      laneCount = 2;
     }
   } else if (!candidates.empty()) {
-    lanes = {indexLane != 0 ? 0 : (Random::Range(0, 2) == 0 ? -1 : 1)};
+    lanes[0] = indexLane != 0 ? 0 : (Random::Range(0, 2) == 0 ? -1 : 1);
+    laneCount = 1;
   }
-  for (int lane : lanes) {
+  for (size_t i = 0; i < laneCount; ++i) {
+    int lane = lanes[i];
     int k = Random::Range(0, int(candidates.size()));
     GameObject* g = candidates[size_t(k)];
     candidates.erase(candidates.begin() + k);

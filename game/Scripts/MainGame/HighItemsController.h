@@ -43,6 +43,8 @@ class HighItemsController : public Component {
   void Lay(GameObject* item, float x);
   void NewLaneRun();
   void AddPowerUps();
+
+  std::vector<GameObject*> candidates_;  // AddPowerUps' choice, kept between calls
 };
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "game/Scripts/MainGame/ItemInformation.h"
 
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -24,6 +25,13 @@ void ItemInformation::Reflect(TypeBuilder<ItemInformation>& t) {
   t.Method<&ItemInformation::UpdateShowItems>("UpdateShowItems");
 }
 
+void ItemInformation::ResetForReuse() {
+  indexText = -1;
+  checkShowItems = false;
+  startNow = false;
+  meshShowModel_ = nullptr;
+}
+
 void ItemInformation::SetChildrenActive(bool on) {
   GameObject* g = gameObject();
   for (int i = 0; i < g->childCount(); ++i) g->childObject(i)->SetActive(on);
@@ -42,11 +50,19 @@ void ItemInformation::ReplaceMesh(GameObject* model) {
     old->SetActive(model->activeSelf());
     return;
   }
-  if (old) Destroy(old);
+  // Another model of the same make (one mission or challenge model for
+  // another): the copy is made into the new one where it is.
+  if (old && model && old->transform()->parent() == transform() && CopyPool::Remake(model, old)) {
+    old->transform()->SetLocalPosition({0, 0, 0});
+    meshShow = old;
+    meshShowModel_ = model;
+    return;
+  }
+  if (old) CopyPool::Give(old);
   meshShow = nullptr;
   meshShowModel_ = nullptr;
   if (!model) return;
-  GameObject* m = Instantiate(model, transform());
+  GameObject* m = CopyPool::Take(model, transform());
   m->transform()->SetLocalPosition({0, 0, 0});
   meshShow = m;
   meshShowModel_ = model;

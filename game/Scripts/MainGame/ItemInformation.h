@@ -32,6 +32,7 @@ class ItemInformation : public Component {
   void ResetItem();
   void UpdateShowItems();
   void FixedUpdate() override;
+  void ResetForReuse() override;
 
  private:
   void SetChildrenActive(bool on);

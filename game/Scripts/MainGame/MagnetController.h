@@ -27,6 +27,7 @@ class MagnetController : public Component {
   static void Reflect(TypeBuilder<MagnetController>& t);
 
   void FixedUpdate() override;
+  void ResetForReuse() override { oldTime = 0; }
   void SetupCoins(GameObject* coinSet, GameObject* objectFollow);
 
  private:

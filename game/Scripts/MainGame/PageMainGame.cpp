@@ -1,3 +1,4 @@
+#include "game/Scripts/MainGame/ItemInformation.h"
 #include "game/Scripts/MainGame/PageMainGame.h"
 
 #include <cmath>
@@ -5,6 +6,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -99,7 +101,36 @@ void PageMainGame::Awake() {
   R(itemShoeRight) R(itemMagnet) R(itemRocket) R(itemCable) R(mesSaveMeBox) R(mesNotEnoughKey) R(bonusFirstBox)
   R(resultOnlineBox)
 #undef R
+  KeepRunCopies();
   ChangeAllLanguage();
+}
+
+void PageMainGame::KeepRunCopies() {
+  // What a run shows and takes away again comes from kept copies, made here
+  // once: a timer panel for every power-up in each column, the two run-start
+  // buttons, the floating "+N" and the models the hero wears.
+  constexpr int kPanelsPerColumn = 6;
+  CopyPool::Keep(panelShowEatItemsLeft.Get(), kPanelsPerColumn);
+  CopyPool::Keep(panelShowEatItemsRight.Get(), kPanelsPerColumn);
+  CopyPool::Keep(panelShowBuyItems.Get(), 2);
+  CopyPool::Keep(panelEffectAddPoint.Get(), 3);
+  for (auto* item : {&itemShoeLeft, &itemShoeRight, &itemMagnet, &itemRocket, &itemCable})
+    CopyPool::Keep(item->Get(), 1);
+  // The mission and challenge pick-ups on the track's pieces each show a
+  // model from the first time they come up; the models are all of one make,
+  // so copies of one of them serve (each is made into the model it shows).
+  int pickUps = 0;
+  ObjectRegistry::ForEach([&](Object* o) {
+    if (auto* info = dynamic_cast<ItemInformation*>(o))
+      if (!info->gameObject()->isTemplate() &&
+          (info->typeItem == TypeItems::missions || info->typeItem == TypeItems::challenge))
+        ++pickUps;
+  });
+  for (const auto* list : {&Modules::listChallenge, &Modules::listMissions})
+    if (!list->empty()) {
+      CopyPool::Keep(list->front().model.Get(), pickUps);
+      break;
+    }
 }
 
 void PageMainGame::Start() {
@@ -147,6 +178,8 @@ void PageMainGame::CreateCharacters() {
   if (GameObject* cam = parentCam.Get()) cam->transform()->SetPosition({0, h, 0});
   if (GameObject* old = Modules::mainCharacter.Get()) {
     if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
+    // What it wears goes back to the kept copies rather than with it.
+    for (const char* name : HeroController::kWornModels) Modules::RemoveModelUseItem(old->transform(), name);
     DestroyImmediate(old);
   }
   Modules::mainCharacter = nullptr;
@@ -186,6 +219,9 @@ void PageMainGame::CreateCharacters() {
   }
   if (hero && board)
     Modules::SetModelUseItem(hero->transform(), hero->codeBody, board, "Skis", true);
+  // The hero who runs has every clip ready before a run (the pages' heroes
+  // play a clip or two and make those on first play).
+  if (hero) hero->PrepareClipStates();
   if (GameObject* old = createEnemyLeft.Get()) DestroyImmediate(old);
   createEnemyLeft = nullptr;
   if (GameObject* tpl = enemyLeft.Get()) {
@@ -193,7 +229,10 @@ void PageMainGame::CreateCharacters() {
     e->transform()->SetPosition(pointStartEnemyLeft + Vector3(0, h, 0));
     e->transform()->SetRotation(Quaternion::identity());
     createEnemyLeft = e;
-    if (auto* ec = e->GetComponent<EnemyController>()) ec->CallAniMenu(ec->aniIdleStart.Get(), 1);
+    if (auto* ec = e->GetComponent<EnemyController>()) {
+      ec->CallAniMenu(ec->aniIdleStart.Get(), 1);
+      ec->PrepareClipStates();
+    }
   }
 }
 

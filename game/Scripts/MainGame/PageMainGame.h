@@ -145,6 +145,8 @@ class PageMainGame : public Component {
   static PageMainGame* Instance();
 
  private:
+  // Copies that runs take and give back, made while the scene loads.
+  void KeepRunCopies();
   void OpenPage(GameObject* page);
   void OpenBox(GameObject* box, const char* startMethod);
   void PlayButtonSound();

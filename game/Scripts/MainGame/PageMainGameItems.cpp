@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -31,7 +32,7 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, Sprite* iconBut
   GameObject* templ = panelShowBuyItems.Get();
   GameObject* contain = containButtonBuy.Get();
   if (!templ || !contain) return;
-  GameObject* button = Instantiate(templ, contain->transform());
+  GameObject* button = CopyPool::Take(templ, contain->transform());
   if (auto* rect = button->GetComponent<RectTransform>()) rect->SetLocalPosition({pointX, pointY, 0});
   else button->transform()->SetLocalPosition({pointX, pointY, 0});
   auto* item = button->GetComponent<ButtonItemBuy>();
@@ -47,8 +48,8 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, Sprite* iconBut
 
 void PageMainGame::ReCreateButtonItemBuys() {
   if (GameObject* contain = containButtonBuy.Get())
-    for (int i = 0; i < contain->childCount(); ++i)
-      if (contain->childObject(i)->GetComponent<ButtonItemBuy>()) Destroy(contain->childObject(i));
+    for (int i = contain->childCount() - 1; i >= 0; --i)
+      if (contain->childObject(i)->GetComponent<ButtonItemBuy>()) CopyPool::Give(contain->childObject(i));
   CreateButtonItemBuys();
 }
 

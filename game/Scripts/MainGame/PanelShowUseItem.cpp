@@ -1,6 +1,7 @@
 #include "game/Scripts/MainGame/PanelShowUseItem.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -33,6 +34,19 @@ void PanelShowUseItem::Start() {
   if (Transform* bar = transform()->Find("RunTime")) imgProgressBar = bar->GetComponent<Image>();
 }
 
+void PanelShowUseItem::ResetForReuse() {
+  numberSlot = 0;
+  codeItemNow = TypeItems::coin;
+  timeUseItem = {0, 0};
+  totalTime = 0;
+  runTimeCool = 0;
+  imgProgressBar = nullptr;
+  handleContent = true;
+  removeRequested_ = false;
+  closing_ = false;
+  destroyed_ = false;
+}
+
 void PanelShowUseItem::PushDown() {
   if (auto* body = GetComponent<UIStackBody>()) body->AddForce(kForceDown);
 }
@@ -55,7 +69,7 @@ void PanelShowUseItem::FixedUpdate() {
   if (Modules::statusGame == StatusGame::over) {
     // The run is over: the panel goes without touching the hero.
     destroyed_ = true;
-    Destroy(gameObject());
+    CopyPool::Give(gameObject());
     return;
   }
   if (closing_) return;
@@ -115,7 +129,7 @@ void PanelShowUseItem::DestroyPanel() {
       panel->PushDown();
     }
   }
-  Destroy(gameObject());
+  CopyPool::Give(gameObject());
 }
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 // The timer panel of a running power-up in the run's HUD. Modules
-// SetPanelShowItem copies a panel template into containMesItems and adds this
-// component; from then on the panel counts its power-up's duration in fixed
+// SetPanelShowItem takes a copy of a panel template into containMesItems (a
+// kept one when there is one, see CopyPool) and adds this component; from then on the panel counts its power-up's duration in fixed
 // steps, shows the time left in the fill of its child "RunTime", and at the
 // end closes, ends the power-up on the hero and lets the panels above it in
 // its column drop one row.
@@ -50,6 +50,8 @@ class PanelShowUseItem : public Component {
   void SetClosePanel();
   void DestroyPanel();
 
+  // A kept panel keeps its timer: back to how AddComponent makes it.
+  void ResetForReuse() override;
   // Closing (its close animation runs) or gone.
   bool isClosing() const { return closing_; }
   // Pushes the panel down into its column.

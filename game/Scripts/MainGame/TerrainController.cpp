@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -383,10 +384,10 @@ void TerrainController::CreateEffectAvatar(Ref<Sprite> newSprite, const std::str
   GameObject* templ = effectAvatar.Get();
   GameObject* contain = containEffectAvatar.Get();
   if (!templ || !contain) return;
-  GameObject* ghost = Instantiate(templ, contain->transform());
+  GameObject* ghost = CopyPool::Take(templ, contain->transform());
   if (Image* a = ChildOf<Image>(ghost, "Avatar")) a->sprite = newSprite;
   SetPhrase(ChildOf<Text>(ghost, "TextHighScore"), newName);
-  Destroy(ghost, kGhostLife);
+  CopyPool::Give(ghost, kGhostLife);
 }
 
 Routine TerrainController::LoadImage(std::string url) {
