@@ -39,6 +39,7 @@ struct State {
   double tapStart = 0;       // sound clock when the tap was set (no device)
   int64_t tapFramesFed = 0;  // frames handed to it since then (no device)
   std::vector<float> tapBuffer;
+  bool mixedOnDemand = false;  // Render has been asked for a mix
 };
 
 // Never destroyed: clips held by static tables are destroyed at exit after
@@ -220,9 +221,19 @@ void AudioSystem::Untrack(AudioSource* source) {
   source->tracked_ = false;
 }
 
+namespace {
+
+// Whether anything turns the voices into sound: a device, a tap or a caller
+// of Render. Until then a clip played before its samples are made is left
+// unmade; its voice counts all the same and is heard once something mixes.
+bool SamplesWanted(const State& s) { return s.device || s.tap || s.mixedOnDemand; }
+
+}  // namespace
+
 void AudioSystem::Update() {
   State& s = S();
   AudioContent::InstallFinished();
+  const bool wanted = SamplesWanted(s);
   // Forget the players that are done; the rest are this frame's candidates.
   s.candidates.clear();
   size_t kept = 0;
@@ -235,9 +246,10 @@ void AudioSystem::Update() {
     }
     s.tracked[kept++] = a;
     AudioClip* c = a->clip.Get();
-    // A clip played before its samples are made waits for them here.
-    if (c && c->pending()) AudioContent::EnsureSamples(c);
-    if (c && !c->samples.empty()) s.candidates.push_back(a);
+    // A clip played before its samples are made waits for them here, once
+    // anything mixes.
+    if (c && c->pending() && wanted) AudioContent::EnsureSamples(c);
+    if (c && (!c->samples.empty() || c->pending())) s.candidates.push_back(a);
   }
   s.tracked.resize(kept);
 
@@ -304,6 +316,12 @@ bool AudioSystem::Render(float* stereo, int frames) {
     std::fill(stereo, stereo + 2 * std::max(0, frames), 0.0f);
     return false;
   }
+  if (!s.mixedOnDemand) {
+    // The first mix asked for: the clips of the voices playing now are made
+    // and handed over before it.
+    s.mixedOnDemand = true;
+    Update();
+  }
   s.mixer.Mix(stereo, frames);
   return true;
 }
@@ -328,6 +346,7 @@ void AudioSystem::ResetForTests() {
   s.dropped = 0;
   s.tap = nullptr;
   s.tapUser = nullptr;
+  s.mixedOnDemand = false;
   s.mixer.Reset();
 }
 

@@ -8,7 +8,8 @@
 // Without a device (never opened, or no device to open) everything but the
 // output goes on: players keep their clocks, Update gathers the voices, and
 // Render mixes them on demand, so headless runs and tests see the same
-// state as a window with speakers.
+// state as a window with speakers. Clips made on first use are made only
+// once something mixes (a device, a tap, a call of Render).
 //
 // Sound runs on its own clock, the unscaled time less the time spent
 // paused: stopping game time (the pause box) does not stop a button click

@@ -10,6 +10,7 @@ namespace velmora {
 
 Component::~Component() {
   if (memberOf_) Engine::ForgetMember(this);
+  if (enabledIn_) Engine::LeaveEnabled(this);
 }
 
 

@@ -103,6 +103,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable sent and not yet matched by OnDisable
   uint32_t memberOf_ = 0;       // the Engine::WatchMembers lists that hold it, one bit each
+  uint32_t enabledIn_ = 0;      // the Engine::WatchEnabled lists that hold it, one bit each
   int32_t updateIndex_ = -1;
   int32_t fixedIndex_ = -1;
   int32_t lateIndex_ = -1;

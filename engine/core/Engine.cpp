@@ -94,6 +94,11 @@ std::vector<MemberWatch>& MemberWatches() {
   static auto* w = new std::vector<MemberWatch>();
   return *w;
 }
+// The same for the lists of enabled components.
+std::vector<MemberWatch>& EnabledWatches() {
+  static auto* w = new std::vector<MemberWatch>();
+  return *w;
+}
 
 void BumpAllShapes() {
   for (ShapeWatch& w : Watches()) ++w.version;
@@ -283,6 +288,7 @@ void Engine::EnableComponent(Component* c) {
   if (c->enabledCalled_ || c->IsDestroyRequested()) return;
   c->enabledCalled_ = true;
   Register(c);
+  JoinEnabled(c);
   c->OnEnable();
 }
 
@@ -290,6 +296,7 @@ void Engine::DisableComponent(Component* c) {
   if (!c->enabledCalled_) return;
   c->enabledCalled_ = false;
   Unregister(c);
+  if (c->enabledIn_) LeaveEnabled(c);
   c->OnDisable();
 }
 
@@ -388,6 +395,52 @@ void Engine::ForgetMember(Component* c) {
       ++watches[i].version;
     }
   c->memberOf_ = 0;
+}
+
+int Engine::WatchEnabled(ShapeMatch matches) {
+  auto& watches = EnabledWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches == matches) return int(i);
+  if (watches.size() >= 32) {
+    LogError("more than 32 kept lists of enabled components");
+    std::abort();
+  }
+  MemberWatch w{matches, 1, {}};
+  uint32_t bit = 1u << watches.size();
+  ObjectRegistry::ForEach([&](Object* o) {
+    if (auto* c = dynamic_cast<Component*>(o); c && c->enabledCalled_ && matches(c)) {
+      w.members.push_back(c);
+      c->enabledIn_ |= bit;
+    }
+  });
+  watches.push_back(std::move(w));
+  return int(watches.size() - 1);
+}
+
+const std::vector<Component*>& Engine::Enabled(int watch) { return EnabledWatches()[size_t(watch)].members; }
+uint64_t Engine::EnabledVersion(int watch) { return EnabledWatches()[size_t(watch)].version; }
+
+void Engine::JoinEnabled(Component* c) {
+  auto& watches = EnabledWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches(c)) {
+      watches[i].members.push_back(c);
+      ++watches[i].version;
+      c->enabledIn_ |= 1u << i;
+    }
+}
+
+void Engine::LeaveEnabled(Component* c) {
+  auto& watches = EnabledWatches();
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (c->enabledIn_ & (1u << i)) {
+      auto& m = watches[i].members;
+      // Order is free: the last takes the place of the one that goes.
+      *std::find(m.begin(), m.end(), c) = m.back();
+      m.pop_back();
+      ++watches[i].version;
+    }
+  c->enabledIn_ = 0;
 }
 
 void Engine::ComponentShapeChanged(const Component* c) {
@@ -499,6 +552,7 @@ void Engine::DestroyComponentNow(Component* c) {
   if (g) {
     auto& v = g->components_;
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
+    g->ComponentsChanged();
   }
   ComponentShapeChanged(c);
   delete c;

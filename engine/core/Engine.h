@@ -73,6 +73,16 @@ class Engine {
   static const std::vector<Component*>& Members(int watch);
   static uint64_t MembersVersion(int watch);
 
+  // Keeps the list of the components that `matches` accepts and that are
+  // enabled now: from their OnEnable to their OnDisable (so never
+  // templates, nor anything on a switched-off object), in no set order;
+  // EnabledVersion moves when one comes or goes. For lists read every frame
+  // of which only a few of many are ever switched on at once. The same
+  // function gives the same list (32 at most).
+  static int WatchEnabled(ShapeMatch matches);
+  static const std::vector<Component*>& Enabled(int watch);
+  static uint64_t EnabledVersion(int watch);
+
  private:
   friend class GameObject;
   friend class Component;
@@ -127,6 +137,8 @@ class Engine {
   static void ComponentShapeChanged(const Component* c);
   static void JoinMembers(Component* c);
   static void ForgetMember(Component* c);
+  static void JoinEnabled(Component* c);
+  static void LeaveEnabled(Component* c);
   static void OwnComponentsShapeChanged(const GameObject* g);
   static void SubtreeShapeChanged(const GameObject* g);
 

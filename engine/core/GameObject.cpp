@@ -45,15 +45,6 @@ int GameObject::sceneHandle() const {
   return g->scene_;
 }
 
-int GameObject::childCount() const { return transform_->childCount(); }
-GameObject* GameObject::childObject(int index) const {
-  Transform* t = transform_->GetChild(index);
-  return t ? t->gameObject() : nullptr;
-}
-GameObject* GameObject::parentObject() const {
-  Transform* p = transform_->parent();
-  return p ? p->gameObject() : nullptr;
-}
 
 void GameObject::SetTemplateUnplaced(bool v) {
   if (isTemplate_ && !v && !parentObject()) Engine::RemoveTemplateRoot(this);
@@ -86,6 +77,7 @@ void GameObject::Attach(Component* c, const TypeInfo* type, uint32_t callbacks) 
   c->type_ = type;
   c->callbacks_ = callbacks;
   components_.push_back(c);
+  ComponentsChanged();
   Engine::JoinMembers(c);
   Engine::ComponentShapeChanged(c);
   if (!isTemplate_ && activeInHierarchy_) Engine::AwakeAndEnable(c);

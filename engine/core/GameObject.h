@@ -6,8 +6,10 @@
 // and every object under it stay templates; copies of them are live.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -100,10 +102,30 @@ class GameObject final : public Object {
   GameObject(std::string name, bool isTemplate);
   ~GameObject() override;
   void Attach(Component* c, const TypeInfo* type, uint32_t callbacks);
+  // False when no component here is a T. Remembered per class asked about
+  // (for the first kRememberedQueries classes), so that looking for what an
+  // object does not have, as layouts and physics do all the time, touches
+  // none of its components. Forgotten whenever the list of components changes.
+  template <class T>
+  bool MayHave() const;
+  void ComponentsChanged() {
+    lookupKnown_[0] = lookupKnown_[1] = lookupFound_[0] = lookupFound_[1] = 0;
+    lastFoundQuery_ = -1;
+    lastFound_ = nullptr;
+  }
+  static constexpr unsigned kRememberedQueries = 128;
 
   std::string name_;
   Transform* transform_ = nullptr;
   std::vector<Component*> components_;
+  // Bit q: whether the answer for the class of cast query q is known, and
+  // whether it was "there is one".
+  mutable uint64_t lookupKnown_[2] = {0, 0};
+  mutable uint64_t lookupFound_[2] = {0, 0};
+  // The last component GetComponent found, as the class it was asked for
+  // (cast query lastFoundQuery_): objects are mostly asked for the same one.
+  mutable int lastFoundQuery_ = -1;
+  mutable void* lastFound_ = nullptr;
   int layer_ = 0;
   int scene_ = 0;  // only meaningful on roots
   bool activeSelf_ = true;
@@ -158,14 +180,48 @@ T* ComponentCast(Component* c) {
 }
 
 template <class T>
+bool GameObject::MayHave() const {
+  if constexpr (std::is_same_v<T, Component>) {
+    return true;
+  } else {
+    const unsigned q = unsigned(CastQueryOf<T>());
+    if (q >= kRememberedQueries) return true;
+    const uint64_t bit = uint64_t(1) << (q & 63);
+    const unsigned w = q >> 6;
+    if (lookupKnown_[w] & bit) return (lookupFound_[w] & bit) != 0;
+    bool found = false;
+    for (Component* c : components_)
+      if (ComponentCast<T>(c)) {
+        found = true;
+        break;
+      }
+    lookupKnown_[w] |= bit;
+    if (found) lookupFound_[w] |= bit;
+    return found;
+  }
+}
+
+template <class T>
 T* GameObject::GetComponent() const {
-  for (Component* c : components_)
-    if (T* t = ComponentCast<T>(c)) return t;
-  return nullptr;
+  if constexpr (std::is_same_v<T, Component>) {
+    return components_.empty() ? nullptr : components_.front();
+  } else {
+    const int q = CastQueryOf<T>();
+    if (q == lastFoundQuery_) return static_cast<T*>(lastFound_);
+    if (!MayHave<T>()) return nullptr;
+    for (Component* c : components_)
+      if (T* t = ComponentCast<T>(c)) {
+        lastFoundQuery_ = q;
+        lastFound_ = t;
+        return t;
+      }
+    return nullptr;
+  }
 }
 
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
+  if (!MayHave<T>()) return;
   for (Component* c : components_)
     if (T* t = ComponentCast<T>(c)) out.push_back(t);
 }

@@ -12,10 +12,25 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+
+// AngleAxis about an axis already of unit length, as AngleAxis computes it
+// to the last bit; an angle of zero (most Euler parts) needs no sine.
+Quaternion AboutUnitAxis(float degrees, Vector3 n) {
+  float half = degrees * Mathf::Deg2Rad * 0.5f;
+  float s = half == 0 ? half : std::sin(half);
+  float c = half == 0 ? 1.0f : std::cos(half);
+  return {n.x * s, n.y * s, n.z * s, c};
+}
+
+}  // namespace
+
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
-  Quaternion qx = AngleAxis(xDeg, Vector3::right());
-  Quaternion qy = AngleAxis(yDeg, Vector3::up());
-  Quaternion qz = AngleAxis(zDeg, Vector3::forward());
+  static const Vector3 right = Vector3::right().Normalized(), up = Vector3::up().Normalized(),
+                       forward = Vector3::forward().Normalized();
+  Quaternion qx = AboutUnitAxis(xDeg, right);
+  Quaternion qy = AboutUnitAxis(yDeg, up);
+  Quaternion qz = AboutUnitAxis(zDeg, forward);
   return qy * qx * qz;
 }
 

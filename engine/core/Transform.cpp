@@ -1,16 +1,14 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
+#include <cstdint>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace velmora {
-
-Transform* Transform::GetChild(int index) const {
-  if (index < 0 || index >= int(children_.size())) return nullptr;
-  return children_[size_t(index)];
-}
 
 int Transform::GetSiblingIndex() const {
   if (!parent_) return 0;
@@ -59,18 +57,17 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 void Transform::MarkDirty() {
-  ++changeStamp_;
-  if (dirty_) {
-    // Descendants are dirty already; their stamps still have to move.
-    for (Transform* c : children_) c->MarkDirty();
-    return;
-  }
-  dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
+  changeStamp_ = ++changes_;
+  MarkSubtreeDirty();
 }
 
-void Transform::UpdateWorld() const {
-  if (!dirty_) return;
+void Transform::MarkSubtreeDirty() {
+  if (dirty_) return;  // and so is everything below
+  dirty_ = true;
+  for (Transform* c : children_) c->MarkSubtreeDirty();
+}
+
+void Transform::RecomputeWorld() const {
   // Rotation and scale as matrix columns: R * S.
   Vector3 c0 = localRotation_ * Vector3(localScale_.x, 0, 0);
   Vector3 c1 = localRotation_ * Vector3(0, localScale_.y, 0);
@@ -84,10 +81,12 @@ void Transform::UpdateWorld() const {
     world_.t = p.Apply(localPosition_);
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+    worldStamp_ = std::max(changeStamp_, parent_->worldStamp_);
   } else {
     world_ = {c0, c1, c2, localPosition_};
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
+    worldStamp_ = changeStamp_;
   }
   dirty_ = false;
 }
@@ -105,19 +104,27 @@ void Transform::SetLocalScale(Vector3 s) {
   MarkDirty();
 }
 
-Vector3 Transform::position() const {
-  UpdateWorld();
-  return world_.t;
-}
-
-Quaternion Transform::rotation() const {
-  UpdateWorld();
-  return worldRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-  UpdateWorld();
-  return worldScale_;
+void Transform::Rotate(Vector3 eulerDegrees) {
+  // Spinning things turn by the same angles every step: the quaternions of
+  // the last two turns asked for are kept (main thread only, as transforms
+  // are), the older one giving way.
+  struct Turn {
+    uint32_t bits[3];
+    Quaternion q;
+  };
+  static Turn kept[2] = {{{0, 0, 0}, Quaternion::Euler(0, 0, 0)}, {{0, 0, 0}, Quaternion::Euler(0, 0, 0)}};
+  const uint32_t bits[3] = {std::bit_cast<uint32_t>(eulerDegrees.x), std::bit_cast<uint32_t>(eulerDegrees.y),
+                            std::bit_cast<uint32_t>(eulerDegrees.z)};
+  auto same = [&](const Turn& t) { return t.bits[0] == bits[0] && t.bits[1] == bits[1] && t.bits[2] == bits[2]; };
+  if (!same(kept[0])) {
+    if (same(kept[1])) {
+      std::swap(kept[0], kept[1]);
+    } else {
+      kept[1] = kept[0];
+      kept[0] = {{bits[0], bits[1], bits[2]}, Quaternion::Euler(eulerDegrees)};
+    }
+  }
+  SetLocalRotation(localRotation_ * kept[0].q);
 }
 
 void Transform::SetPosition(Vector3 p) {
@@ -131,11 +138,6 @@ void Transform::SetRotation(Quaternion q) {
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   SetPosition(p);
   SetRotation(q);
-}
-
-Vector3 Transform::TransformPoint(Vector3 local) const {
-  UpdateWorld();
-  return world_.Apply(local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {

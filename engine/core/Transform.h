@@ -5,6 +5,11 @@
 // transform recomputes its world matrix from its parent's on the next read.
 // Invariant: if a transform is dirty, so is every descendant, which lets the
 // marking stop at the first already-dirty node.
+//
+// Each change also takes a new number from one counter shared by all
+// transforms; a transform's change stamp is the newest number on it and its
+// ancestors, kept with the world matrix while it is clean, so it moves
+// whenever the world pose may have, without touching the descendants.
 #pragma once
 
 #include <string_view>
@@ -23,7 +28,9 @@ class Transform final : public Component {
   Transform* parent() const { return parent_; }
   void SetParent(Transform* newParent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
-  Transform* GetChild(int index) const;
+  Transform* GetChild(int index) const {
+    return index < 0 || index >= int(children_.size()) ? nullptr : children_[size_t(index)];
+  }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -48,13 +55,22 @@ class Transform final : public Component {
   void SetLocalScale(Vector3 s);
 
   // World values.
-  Vector3 position() const;
+  Vector3 position() const {
+    UpdateWorld();
+    return world_.t;
+  }
   void SetPosition(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+  }
   void SetRotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().EulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+  }
   void SetPositionAndRotation(Vector3 p, Quaternion q);
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -63,17 +79,26 @@ class Transform final : public Component {
 
   void Translate(Vector3 delta) { SetPosition(position() + delta); }
   // Rotates about the local axes by Euler degrees.
-  void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+  void Rotate(Vector3 eulerDegrees);
   void LookAt(Vector3 worldPoint) { SetRotation(Quaternion::LookRotation(worldPoint - position())); }
 
-  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 TransformPoint(Vector3 local) const {
+    UpdateWorld();
+    return world_.Apply(local);
+  }
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
   Vector3 InverseTransformDirection(Vector3 world) const { return rotation().Inverse() * world; }
 
-  // Counter bumped whenever this transform's world pose may have changed;
-  // the physics sync compares it to skip objects that did not move.
-  uint32_t changeStamp() const { return changeStamp_; }
+  // Differs from every earlier value whenever this transform's world pose
+  // may have changed; the physics sync compares it to skip objects that did
+  // not move.
+  uint64_t changeStamp() const {
+    if (!dirty_) return worldStamp_;
+    uint64_t s = changeStamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = p->changeStamp_ > s ? p->changeStamp_ : s;
+    return s;
+  }
 
  private:
   friend class GameObject;
@@ -83,7 +108,11 @@ class Transform final : public Component {
     Vector3 Apply(Vector3 p) const { return c0 * p.x + c1 * p.y + c2 * p.z + t; }
   };
   void MarkDirty();
-  void UpdateWorld() const;
+  void MarkSubtreeDirty();
+  void UpdateWorld() const {
+    if (dirty_) RecomputeWorld();
+  }
+  void RecomputeWorld() const;
   void DetachFromParent();
 
   Transform* parent_ = nullptr;
@@ -96,7 +125,20 @@ class Transform final : public Component {
   mutable Affine world_{};
   mutable Quaternion worldRotation_{};
   mutable Vector3 worldScale_{1, 1, 1};
-  uint32_t changeStamp_ = 0;
+  uint64_t changeStamp_ = 0;        // the number of this transform's own last change
+  mutable uint64_t worldStamp_ = 0;  // changeStamp() as of the last UpdateWorld
+  static inline uint64_t changes_ = 0;
 };
+
+// GameObject's own walks of the tree, here where both classes are complete.
+inline int GameObject::childCount() const { return transform_->childCount(); }
+inline GameObject* GameObject::childObject(int index) const {
+  Transform* t = transform_->GetChild(index);
+  return t ? t->gameObject() : nullptr;
+}
+inline GameObject* GameObject::parentObject() const {
+  Transform* p = transform_->parent();
+  return p ? p->gameObject() : nullptr;
+}
 
 }  // namespace velmora

@@ -31,7 +31,7 @@ class Collider : public Component {
  protected:
   friend class Physics;
   ColliderHandle handle_{};
-  uint32_t syncedStamp_ = 0;
+  uint64_t syncedStamp_ = 0;
   bool synced_ = false;
   // Physics::BodyOf's answer and the versions it was found under.
   mutable Rigidbody* body_ = nullptr;

@@ -48,7 +48,7 @@ class Rigidbody final : public Component {
   friend class Physics;
   BodyHandle handle_{};
   Vector3 writtenPosition_{};  // what the last step wrote to the transform
-  uint32_t writtenStamp_ = 0;
+  uint64_t writtenStamp_ = 0;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "engine/ui/UIStackBody.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +18,8 @@ struct World {
   uint64_t nextSerial = 1;
   // The body whose FixedUpdate runs the pass: the longest enabled one.
   UIStackBody* driver = nullptr;
+  // The pass's order: each body with the bottom of its box, found once.
+  std::vector<std::pair<float, UIStackBody*>> order;
 };
 
 World& W() {
@@ -43,8 +46,12 @@ RectTransform* UIStackBody::rect() const { return GetComponent<RectTransform>();
 
 UIRect UIStackBody::Box() const {
   const RectTransform* rt = rect();
+  return BoxFor(rt ? rt->rect() : UIRect{});
+}
+
+UIRect UIStackBody::BoxFor(const UIRect& own) const {
   Vector3 lp = transform()->localPosition();
-  UIRect r = rt ? rt->rect() : UIRect{};
+  UIRect r = own;
   if (size.x > 0 && size.y > 0) r = {offset.x - size.x * 0.5f, offset.y - size.y * 0.5f, size.x, size.y};
   return {lp.x + r.x, lp.y + r.y, r.width, r.height};
 }
@@ -74,14 +81,23 @@ void UIStackBody::FixedUpdate() {
 
 void UIStackBody::StepAll(float dt) {
   auto& bodies = W().bodies;
-  for (UIStackBody* b : bodies)
-    if (RectTransform* rt = b->rect()) rt->SyncPosition();
+  for (UIStackBody* b : bodies) {
+    b->passRect_ = {};
+    if (RectTransform* rt = b->rect()) {
+      UIRect parentRect = rt->ParentRect();
+      rt->SyncPosition(parentRect);
+      b->passRect_ = rt->RectIn(parentRect);
+    }
+  }
   // Lowest first within each parent, so a body lands on where the one
   // below it is now, not where it was.
-  std::sort(bodies.begin(), bodies.end(), [](const UIStackBody* a, const UIStackBody* b) {
-    float ya = a->Box().y, yb = b->Box().y;
-    return ya != yb ? ya < yb : a->serial_ < b->serial_;
+  auto& order = W().order;
+  order.clear();
+  for (UIStackBody* b : bodies) order.emplace_back(b->BoxFor(b->passRect_).y, b);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->serial_ < b.second->serial_;
   });
+  for (size_t i = 0; i < order.size(); ++i) bodies[i] = order[i].second;
   for (UIStackBody* b : bodies)
     if (b->bodyType == UIBodyType::Dynamic && !b->gameObject()->IsDestroyRequested()) b->Move(dt);
 }
@@ -96,14 +112,14 @@ void UIStackBody::Move(float dt) {
 
   RectTransform* rt = rect();
   Transform* parent = transform()->parent();
-  UIRect me = Box();
+  UIRect me = BoxFor(passRect_);
   float limit = dy;
   const UIStackBody* blocker = nullptr;
   for (UIStackBody* o : W().bodies) {
     if (o == this || !o->isActiveAndEnabled() || o->transform()->parent() != parent ||
         o->gameObject()->IsDestroyRequested())
       continue;
-    UIRect other = o->Box();
+    UIRect other = o->BoxFor(o->passRect_);
     if (!SameColumn(me, other)) continue;
     if (dy < 0 && other.yMax() <= me.y + kTouch) {
       float gap = other.yMax() - me.y;  // ≤ 0 below us

@@ -61,6 +61,12 @@ class UIStackBody final : public Component {
  private:
   void Move(float dt);
   RectTransform* rect() const;
+  // The box for the rect the body's RectTransform has (Box() looks it up).
+  UIRect BoxFor(const UIRect& own) const;
+
+  // The rect during a pass of StepAll: a pass moves bodies, never sizes
+  // them, so it is found once.
+  UIRect passRect_{};
 
   Vector2 velocity_{};
   Vector2 pendingForce_{};

@@ -215,9 +215,9 @@ class Autoplay {
   // What the scene holds, kept until the tree of objects changes shape
   // rather than looked for again each frame; each use checks what shows.
   LiveComponents<BarrierInformation> barriers_;
-  // Pick-ups are only summed (whole numbers), so their order is free and
-  // coins flying to a magnet need not make the list again.
-  LiveComponents<ItemInformation, ListOrder::Any> items_;
+  // Pick-ups are only summed (whole numbers), so their order is free; only
+  // the few switched on out of the thousands laid ready are looked at.
+  LiveComponents<ItemInformation, ListOrder::Enabled> items_;
   LiveComponents<TerrainInformation> pieces_;
   LiveComponents<Button> buttons_;
   LiveComponents<EventTrigger> triggers_;

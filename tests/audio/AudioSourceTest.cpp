@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "ClipAnalysis.h"
+#include "engine/audio/AudioContent.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -205,6 +207,42 @@ TEST_F(AudioSourceTest, BeyondTheLimitMusicAndTheNewestSoundsAreHeard) {
   EXPECT_NEAR(mean, expected, 1e-4);
   EXPECT_NEAR(ToneEnergy(out.data(), 4800, 2, 1000, AudioSystem::outputRate()), 0.05, 0.005) << "music heard";
   for (AudioSource* p : players) EXPECT_TRUE(p->isPlaying()) << "left out is not stopped";
+}
+
+TEST_F(AudioSourceTest, ClipsMadeOnFirstUseWaitForSomethingToMix) {
+  const std::string text = R"({"sounds": [{"name": "lazy tone", "peak": -6, "layers": [{"wave": "sine",
+      "freq": 1000, "length": 0.5, "envelope": {"attack": 0.001, "decay": 0.01, "sustain": 1, "release": 0.01}}]}]})";
+  std::string error;
+  AudioContent::SetSynthesis(AudioContent::Synthesis::Now);
+  ASSERT_TRUE(AudioContent::LoadTexts({{"lazy.json", text}}, error)) << error;
+  const std::vector<float> made = Assets::Find<AudioClip>("lazy tone")->samples;
+  ASSERT_FALSE(made.empty());
+  AudioContent::SetSynthesis(AudioContent::Synthesis::OnFirstUse);
+  ASSERT_TRUE(AudioContent::LoadTexts({{"lazy.json", text}}, error)) << error;
+  AudioClip* clip = Assets::Find<AudioClip>("lazy tone");
+  AudioSource* a = Player();
+  a->clip = clip;
+  a->loop = true;
+  a->Play();
+  // Nothing mixes: the clip stays unmade, its voice counts all the same.
+  for (int i = 0; i < 3; ++i) {
+    Run(0.05);
+    AudioSystem::Update();
+    EXPECT_TRUE(clip->pending());
+    EXPECT_EQ(AudioSystem::voiceCount(), 1);
+    EXPECT_TRUE(a->isPlaying());
+  }
+  // The first mix asked for makes it and hears it where the player is.
+  std::vector<float> out(2 * 4800);
+  EXPECT_TRUE(AudioSystem::Render(out.data(), 4800));
+  EXPECT_FALSE(clip->pending());
+  EXPECT_EQ(clip->samples, made);
+  EXPECT_NEAR(ToneEnergy(out.data(), 4800, 2, 1000, AudioSystem::outputRate()),
+              ToneEnergy(Hear(4800).data(), 4800, 2, 1000, AudioSystem::outputRate()), 0.01);
+  EXPECT_GT(ToneEnergy(out.data(), 4800, 2, 1000, AudioSystem::outputRate()), 0.01);
+  AudioContent::SetSynthesis(AudioContent::Synthesis::Now);
+  a->Stop();
+  Assets::Clear();
 }
 
 TEST_F(AudioSourceTest, DestroyedPlayersAndClipsLeaveNoVoice) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -288,6 +289,77 @@ TEST_F(EngineTest, WorldAndLocalTransforms) {
   EXPECT_NEAR(c->transform()->lossyScale().x, 2, 1e-4);
 }
 
+TEST_F(EngineTest, ChangeStampsMoveWithEveryChangeAboveAndOnlyThen) {
+  GameObject* root = GameObject::Create("root");
+  GameObject* mid = GameObject::Create("mid");
+  GameObject* leaf = GameObject::Create("leaf");
+  GameObject* other = GameObject::Create("other");
+  mid->transform()->SetParent(root->transform(), false);
+  leaf->transform()->SetParent(mid->transform(), false);
+  Transform* t = leaf->transform();
+  // Each change is checked with the leaf read since (clean) and not (left
+  // dirty from the change before).
+  for (bool read : {true, false}) {
+    uint64_t before = t->changeStamp();
+    if (read) (void)t->position();
+    EXPECT_EQ(t->changeStamp(), before) << "reading is no change";
+    auto changed = [&](const char* what) {
+      uint64_t now = t->changeStamp();
+      EXPECT_NE(now, before) << what << (read ? " (read)" : " (dirty)");
+      before = now;
+      if (read) (void)t->position();
+      EXPECT_EQ(t->changeStamp(), now) << what;
+    };
+    root->transform()->SetLocalPosition({1, 0, 0});
+    changed("root moved");
+    root->transform()->SetLocalPosition({2, 0, 0});
+    changed("root moved again");
+    mid->transform()->SetLocalEulerAngles({0, 30, 0});
+    changed("parent turned");
+    mid->transform()->SetParent(other->transform(), true);
+    changed("parent re-parented");
+    other->transform()->SetLocalScale({2, 2, 2});
+    changed("new grandparent scaled");
+    t->SetLocalPosition({0, 1, 0});
+    changed("moved itself");
+    mid->transform()->SetParent(root->transform(), true);
+    changed("parent back");
+    // Changes elsewhere leave it alone.
+    GameObject* sibling = GameObject::Create("sibling");
+    sibling->transform()->SetParent(mid->transform(), false);
+    before = t->changeStamp();
+    sibling->transform()->SetLocalPosition({5, 5, 5});
+    other->transform()->SetLocalPosition({3, 0, 0});
+    EXPECT_EQ(t->changeStamp(), before);
+  }
+  // A world pose read after changes above is the one the changes make.
+  root->transform()->SetLocalPosition({10, 0, 0});
+  mid->transform()->SetLocalPosition({0, 0, 0});
+  mid->transform()->SetLocalScale({1, 1, 1});
+  mid->transform()->SetLocalEulerAngles({0, 90, 0});
+  t->SetLocalPosition({0, 0, 1});
+  Vector3 w = t->position();
+  EXPECT_NEAR(w.x, 11, 1e-4);
+  EXPECT_NEAR(w.z, 0, 1e-4);
+}
+
+TEST_F(EngineTest, RepeatedTurnsAreExactlyTheTurnsAskedFor) {
+  // Turns kept from one call to the next must never stand in for others.
+  Transform* a = GameObject::Create("a")->transform();
+  Transform* b = GameObject::Create("b")->transform();
+  Quaternion wantA = a->localRotation(), wantB = b->localRotation();
+  const Vector3 turns[] = {{0, 5, 0}, {0, 0, 7}, {0, 5, 0}, {0, -0.0f, 0}, {0, 0, 0}, {3, 5, 0}, {0, 0, 7}, {0, 5, 0}};
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(turns); ++i) {
+      Transform* t = i % 2 ? b : a;
+      Quaternion& want = i % 2 ? wantB : wantA;
+      want = want * Quaternion::Euler(turns[i]);
+      t->Rotate(turns[i]);
+      Quaternion got = t->localRotation();
+      ASSERT_EQ(std::memcmp(&got, &want, sizeof want), 0) << "turn " << i << " of round " << round;
+    }
+}
+
 TEST_F(EngineTest, CopiesAreDeepNamedCloneAndPointInsideThemselves) {
   std::string err;
   ASSERT_TRUE(ContentLoader::AddTemplateFromText("Coin.json", R"({
@@ -536,6 +608,17 @@ TEST(MathTest, RoundingGoesHalfToEven) {
   } cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2},
                {2.4999f, 2}, {2.5001f, 3}, {-1500.0f, -1500}, {7.0f, 7}};
   for (auto c : cases) EXPECT_EQ(Mathf::RoundToInt(c.in), c.out) << c.in;
+}
+
+TEST(MathTest, EulerIsTheProductOfItsThreeTurnsToTheLastBit) {
+  // The turns about each axis, as a general axis-angle turn makes them.
+  for (Vector3 e : {Vector3{0, 0, 0}, Vector3{-0.0f, 0, 0}, Vector3{0, -0.0f, 17}, Vector3{10, 20, 30},
+                    Vector3{0, 270, 0}, Vector3{-45, 0, 0}, Vector3{0, 0, -1e-30f}, Vector3{350, -5, 120}}) {
+    Quaternion want = Quaternion::AngleAxis(e.y, Vector3::up()) * Quaternion::AngleAxis(e.x, Vector3::right()) *
+                      Quaternion::AngleAxis(e.z, Vector3::forward());
+    Quaternion got = Quaternion::Euler(e);
+    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << e.x << "," << e.y << "," << e.z;
+  }
 }
 
 TEST(MathTest, EulerAnglesRoundTrip) {

@@ -72,6 +72,38 @@ TEST_F(LookupTest, LookupsMatchTheRuntimeCheckEveryTime) {
   }
 }
 
+TEST_F(LookupTest, RememberedAnswersFollowComponentsComingAndGoing) {
+  GameObject* g = GameObject::Create("g");
+  g->AddComponent<Marker>();
+  // Asked first while there is none, then after each change.
+  EXPECT_EQ(g->GetComponent<Shape>(), nullptr);
+  EXPECT_EQ(g->GetComponent<Pointable>(), nullptr);
+  Box* box = g->AddComponent<Box>();
+  EXPECT_EQ(g->GetComponent<Shape>(), box);
+  EXPECT_EQ(g->GetComponent<Box>(), box);
+  EXPECT_EQ(g->GetComponent<Pointable>(), nullptr);
+  Button2* button = g->AddComponent<Button2>();
+  EXPECT_EQ(g->GetComponent<Pointable>(), static_cast<Pointable*>(button));
+  Destroy(box);
+  Engine::Tick(0.02f);
+  EXPECT_EQ(g->GetComponent<Shape>(), nullptr);
+  EXPECT_EQ(g->GetComponent<Box>(), nullptr);
+  std::vector<Shape*> shapes;
+  g->GetComponents<Shape>(shapes);
+  EXPECT_TRUE(shapes.empty());
+  LocalBox* local = g->AddComponent<LocalBox>();  // known only to the runtime check
+  g->GetComponents<Shape>(shapes);
+  EXPECT_EQ(shapes, (std::vector<Shape*>{local}));
+  // A copy answers for its own components.
+  GameObject* copy = Instantiate(g);
+  EXPECT_NE(copy->GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<Box>(), nullptr);
+  Destroy(copy->GetComponent<Marker>());
+  Engine::Tick(0.02f);
+  EXPECT_EQ(copy->GetComponent<Marker>(), nullptr);
+  EXPECT_NE(g->GetComponent<Marker>(), nullptr);
+}
+
 TEST_F(LookupTest, KeptListsFollowEveryChangeOfShapeAndOnlyThose) {
   LiveComponents<Shape> shapes;
   GameObject* a = GameObject::Create("a");
@@ -150,6 +182,54 @@ TEST_F(LookupTest, ListsOfAnyOrderFollowOnlyComponentsComingAndGoing) {
   Engine::Tick(0.02f);
   expected = {inTemplate, copy->GetComponent<Shape>()};
   EXPECT_EQ(sorted(shapes.Get()), sorted(expected));
+}
+
+TEST_F(LookupTest, ListsOfEnabledOnesHoldExactlyWhatIsSwitchedOn) {
+  GameObject* early = GameObject::Create("early");
+  early->AddComponent<Box>();  // on before the list: found all the same
+  LiveComponents<Shape, ListOrder::Enabled> shapes;
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = GameObject::Create("child");
+  child->transform()->SetParent(parent->transform(), false);
+  Shape* inChild = child->AddComponent<Shape>();
+  Box* inParent = parent->AddComponent<Box>();
+  GameObject* t = GameObject::CreateTemplate("t");
+  t->AddComponent<Box>();
+  child->AddComponent<Marker>();
+  // The list must be what a walk of everything that is on finds, as a set.
+  auto check = [&](const char* what) {
+    std::vector<Shape*> on;
+    for (Shape* s : Walk<Shape>())
+      if (s->isActiveAndEnabled()) on.push_back(s);
+    std::vector<Shape*> got = shapes.Get();
+    std::sort(on.begin(), on.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, on) << what;
+  };
+  check("made");
+  parent->SetActive(false);
+  check("parent off");
+  child->SetActive(false);
+  parent->SetActive(true);
+  check("parent on, child off");
+  child->SetActive(true);
+  inParent->SetEnabled(false);
+  check("component off");
+  GameObject* copy = Instantiate(parent);
+  check("copied");
+  uint64_t built = shapes.rebuilds();
+  copy->transform()->SetPosition({1, 2, 3});
+  copy->transform()->SetParent(early->transform(), true);
+  shapes.Get();
+  EXPECT_EQ(shapes.rebuilds(), built) << "moving things about is no change";
+  Destroy(inChild);
+  Engine::Tick(0.02f);
+  check("component destroyed");
+  DestroyImmediate(copy);
+  check("copy destroyed");
+  inParent->SetEnabled(true);
+  check("component on again");
+  EXPECT_EQ(shapes.Get().size(), 2u);
 }
 
 }  // namespace
