@@ -61,6 +61,8 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponentInParent() const;
   const std::vector<Component*>& components() const { return components_; }
+  // Room for `n` components, for objects that get one added in play.
+  void ReserveComponents(size_t n) { components_.reserve(n); }
   // Children as objects, in order (the same as transform()->GetChild(i)).
   int childCount() const;
   GameObject* childObject(int index) const;

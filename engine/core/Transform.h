@@ -36,6 +36,9 @@ class Transform final : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0)); }
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for `n` children, made before play so hanging objects under this
+  // one later does not grow the list.
+  void ReserveChildren(int n) { children_.reserve(size_t(n > 0 ? n : 0)); }
   Transform* root() const;
   // Direct child by name, or a path of names separated by "/".
   Transform* Find(std::string_view path) const;

@@ -36,15 +36,26 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
   return false;
 }
 
+namespace {
+int next_cast_query = 0;
+}  // namespace
+
+void TypeInfo::PrepareCasts() const {
+  // Room for every class looked up so far and a few more, so that one
+  // growth covers the type's first lookups instead of one per class.
+  size_t want = size_t(next_cast_query) + 32;
+  if (casts_.size() < want) casts_.resize(want, kCastUnknown);
+}
+
 int32_t TypeInfo::StoreCast(int query, int32_t result) const {
-  if (size_t(query) >= casts_.size()) casts_.resize(size_t(query) + 1, kCastUnknown);
+  if (size_t(query) >= casts_.size()) {
+    PrepareCasts();
+    if (size_t(query) >= casts_.size()) casts_.resize(size_t(query) + 1, kCastUnknown);
+  }
   casts_[size_t(query)] = result;
   return result;
 }
 
-int NextCastQuery() {
-  static int next = 0;
-  return next++;
-}
+int NextCastQuery() { return next_cast_query++; }
 
 }  // namespace velmora

@@ -66,6 +66,9 @@ struct TypeInfo {
     return size_t(query) < casts_.size() ? casts_[size_t(query)] : kCastUnknown;
   }
   int32_t StoreCast(int query, int32_t result) const;
+  // Makes the lookup table now, for a type whose first components are made
+  // in play.
+  void PrepareCasts() const;
 
  private:
   mutable std::vector<int32_t> casts_;

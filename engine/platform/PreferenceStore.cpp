@@ -6,6 +6,14 @@
 
 namespace velmora {
 
+namespace {
+// Enough for every key a new profile writes in its first session, with
+// room for a typical key and value.
+constexpr size_t kSpareNodes = 64, kSpareKeyRoom = 40, kSpareTextRoom = 64;
+// Room kept in the file's text for the spare entries' lines.
+constexpr size_t kSpareLineRoom = kSpareKeyRoom + kSpareTextRoom + 8;
+}  // namespace
+
 bool PreferenceStore::Open(const std::filesystem::path& file) {
   file_ = file;
   target_ = AtomicFile::Target(file_);
@@ -16,17 +24,22 @@ bool PreferenceStore::Open(const std::filesystem::path& file) {
   lastReportedError_.clear();
 
   AtomicFile::RemoveStaleTemporaries(file_);
+  KeepSpareNodes();
 
   std::string bytes;
   bool missing = false;
   std::string error;
   if (!AtomicFile::Read(file_, bytes, missing, error)) {
-    if (missing) return true;
+    if (missing) {
+      formatted_.reserve(kSpareNodes * kSpareLineRoom);
+      return true;
+    }
     mustNotReplace_ = true;
     std::fprintf(stderr, "velmora: preferences: %s; starting with defaults and leaving the file as it is\n",
                  error.c_str());
     return false;
   }
+  formatted_.reserve(bytes.size() + kSpareNodes * kSpareLineRoom);
   if (PreferenceFile::Parse(bytes, values_, error)) return true;
 
   std::filesystem::path movedTo;
@@ -50,9 +63,7 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
   // write the same keys again and again.
   auto it = values_.find(key);
   if (it == values_.end()) {
-    PreferenceValue entry;
-    entry.text = value;
-    values_.emplace(key, std::move(entry));
+    Insert(key, PreferenceValue{})->second.text = value;
     dirty_ = true;
   } else if (it->second.isInt || it->second.text != value) {
     it->second.isInt = false;
@@ -121,12 +132,34 @@ bool PreferenceStore::Save() {
 void PreferenceStore::Put(const std::string& key, PreferenceValue value) {
   auto it = values_.find(key);
   if (it == values_.end()) {
-    values_.emplace(key, std::move(value));
+    Insert(key, std::move(value));
     dirty_ = true;
   } else if (!(it->second == value)) {
     it->second = std::move(value);
     dirty_ = true;
   }
+}
+
+void PreferenceStore::KeepSpareNodes() {
+  PreferenceFile::Entries made;
+  while (spare_.size() < kSpareNodes) {
+    made.emplace();
+    spare_.push_back(made.extract(made.begin()));
+    spare_.back().key().reserve(kSpareKeyRoom);
+    spare_.back().mapped().text.reserve(kSpareTextRoom);
+  }
+}
+
+PreferenceFile::Entries::iterator PreferenceStore::Insert(const std::string& key, PreferenceValue&& value) {
+  if (spare_.empty()) return values_.emplace(key, std::move(value)).first;
+  PreferenceFile::Entries::node_type node = std::move(spare_.back());
+  spare_.pop_back();
+  node.key() = key;
+  PreferenceValue& v = node.mapped();
+  v.isInt = value.isInt;
+  v.intValue = value.intValue;
+  v.text = value.text;  // into the spare's room
+  return values_.insert(std::move(node)).position;
 }
 
 void PreferenceStore::Notify(const std::string& key, const std::string& value, bool deleted) const {

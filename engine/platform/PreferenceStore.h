@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/PreferenceFile.h"
@@ -51,6 +52,10 @@ class PreferenceStore {
 
  private:
   void Put(const std::string& key, PreferenceValue value);
+  // The entry of a key not in the store, made from a spare node when one
+  // is left.
+  PreferenceFile::Entries::iterator Insert(const std::string& key, PreferenceValue&& value);
+  void KeepSpareNodes();
   void Notify(const std::string& key, const std::string& value, bool deleted) const;
   void ReportSaveError(const std::string& error);
 
@@ -58,6 +63,10 @@ class PreferenceStore {
   AtomicFile::Target target_;  // the paths of file_'s writes
   std::string formatted_;      // the file's text, its room kept between saves
   PreferenceFile::Entries values_;
+  // Entries made with room while the store opens: the game writes many keys
+  // for the first time in play (a new profile's first runs), and taking a
+  // spare then allocates nothing.
+  std::vector<PreferenceFile::Entries::node_type> spare_;
   Observer observer_;
   bool opened_ = false;
   bool dirty_ = false;

@@ -3,6 +3,7 @@
 
 #include "game/Scripts/MainGame/MagnetController.h"
 #include "game/Scripts/MainGame/MoveToMagnet.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/hero/HeroTestSupport.h"
 
 using namespace velmora;
@@ -92,6 +93,38 @@ TEST_F(MagnetTest, APulledCoinFliesToItsTargetAndCountsOnceOnArrival) {
   EXPECT_TRUE(coin->GetComponent<Collider>()->enabled());
   EXPECT_TRUE(other->activeSelf());
   (void)m;
+}
+
+TEST_F(MagnetTest, PullingReadiedCoinsAllocatesNothing) {
+  // The engine's own lists first grow to what a game holds anyway.
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 200; ++i) crowd.push_back(GameObject::Create("Crowd"));
+  for (GameObject* g : crowd) g->AddComponent<MagnetController>()->typeMagnet = TypeMagnet::sneaker;
+  Tick(kFrame);
+  for (GameObject* g : crowd) Destroy(g);
+  Tick(kFrame);
+  // A piece's worth of coins, readied as the pool readies its pieces; none
+  // has been pulled before, so nothing is left over from earlier pulls.
+  GameObject* row = GameObject::Create("Row");
+  std::vector<GameObject*> coins;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* coin = Coin({float(i % 4) - 1.5f, 1, 40 + float(i / 4) * 0.5f});
+    coin->transform()->SetParent(row->transform(), true);
+    coins.push_back(coin);
+  }
+  MagnetController::KeepRoomOnCoins(row);
+  Magnet(TypeMagnet::magnet);
+  Tick(0.3f);  // the magnet looks a few times and finds nothing in reach
+  ASSERT_FALSE(Pulled(coins[0]));
+  row->transform()->SetPosition({0, 0, -45});
+  testalloc::allocations = 0;
+  testalloc::counting = true;
+  Tick(0.15f);
+  testalloc::counting = false;
+  int pulled = 0;
+  for (GameObject* coin : coins) pulled += Pulled(coin);
+  EXPECT_EQ(pulled, 40);
+  EXPECT_EQ(testalloc::allocations, 0);
 }
 
 TEST_F(MagnetTest, CoinsInFlightWhenTheRunEndsVanishUncounted) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "tests/common/AllocationCounter.h"
 #include "tests/platform/TestSupport.h"
 
 namespace velmora {
@@ -98,6 +99,31 @@ TEST(PreferenceStore, KeyHoldsOneKindDeletesAndDefaults) {
   ASSERT_TRUE(emptied.Open(dir / "prefs.txt"));
   EXPECT_FALSE(emptied.HasKey("b"));
   EXPECT_FALSE(emptied.HasKey("k"));
+}
+
+TEST(PreferenceStore, KeysWrittenForTheFirstTimeAllocateNothing) {
+  // What a new profile's first runs write, keys and values of the game's
+  // sizes; the values come back after a reopen.
+  TempDir dir;
+  std::vector<std::pair<std::string, std::string>> strings;
+  std::vector<std::pair<std::string, int32_t>> ints;
+  for (int i = 0; i < 20; ++i) {
+    strings.emplace_back("SaveDataChallengeOld" + std::to_string(i), std::string(31, char('a' + i)));
+    ints.emplace_back("SaveIndexRunTerrain" + std::to_string(i), i * 1000);
+  }
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(dir / "prefs.txt"));
+  testalloc::allocations = 0;
+  testalloc::counting = true;
+  for (const auto& [key, value] : strings) store.SetString(key, value);
+  for (const auto& [key, value] : ints) store.SetInt(key, value);
+  testalloc::counting = false;
+  EXPECT_EQ(testalloc::allocations, 0);
+  ASSERT_TRUE(store.Save());
+  PreferenceStore reopened;
+  ASSERT_TRUE(reopened.Open(dir / "prefs.txt"));
+  for (const auto& [key, value] : strings) EXPECT_EQ(reopened.GetString(key), value) << key;
+  for (const auto& [key, value] : ints) EXPECT_EQ(reopened.GetInt(key), value) << key;
 }
 
 TEST(PreferenceStore, ObserverSeesEverySetAndDelete) {

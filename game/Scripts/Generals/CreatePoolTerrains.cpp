@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "game/Scripts/MainGame/HighItemsController.h"
+#include "game/Scripts/MainGame/MagnetController.h"
 #include "game/Scripts/MainGame/TerrainInformation.h"
 
 namespace velmora {
@@ -18,6 +21,7 @@ void CreatePoolTerrains::CallStart() {
   indexI = indexJ = totalObject = runTime = 0;
   listTerrainNow.clear();
   for (const auto& s : listSceneTerrain) totalObject += int(s.listTerrain.size());
+  HighItemsController::KeepRoomOnCoins();
   mesStart = true;
 }
 
@@ -57,6 +61,9 @@ void CreatePoolTerrains::FixedUpdate() {
   if (tpl) {
     made = Instantiate(tpl, transform());
     if (auto* info = made->GetComponent<TerrainInformation>()) info->GetStart();
+    // Room for the sky items that may hang under it in a run.
+    made->transform()->ReserveChildren(made->transform()->childCount() + HighItemsController::MostOnOnePiece());
+    MagnetController::KeepRoomOnCoins(made);
     made->SetActive(false);
   } else {
     // Checked at start-up; an unknown code here is a content error already reported.

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "game/Scripts/Generals/Modules.h"
 #include "game/Scripts/MainGame/ItemInformation.h"
+#include "game/Scripts/MainGame/MagnetController.h"
 #include "game/Scripts/MainGame/PlayParticle.h"
 #include "game/Scripts/MainGame/TerrainController.h"
 
@@ -24,6 +25,19 @@ void HighItemsController::Reflect(TypeBuilder<HighItemsController>& t) {
   t.Field<&HighItemsController::listParEatItems>("listParEatItems");
   t.Field<&HighItemsController::distance>("distance");
   t.Method<&HighItemsController::ResetAllItems>("ResetAllItems");
+}
+
+int HighItemsController::MostOnOnePiece() {
+  GameObject* pool = Modules::poolOthers.Get();
+  auto* self = pool ? pool->GetComponent<HighItemsController>() : nullptr;
+  return self ? int(self->listCoins.size() + self->listItems.size()) : 0;
+}
+
+void HighItemsController::KeepRoomOnCoins() {
+  GameObject* pool = Modules::poolOthers.Get();
+  auto* self = pool ? pool->GetComponent<HighItemsController>() : nullptr;
+  if (!self) return;
+  for (auto& r : self->listCoins) MagnetController::KeepRoomOnCoins(r.Get());
 }
 
 void HighItemsController::ResetAllItems() {

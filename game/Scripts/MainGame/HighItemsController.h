@@ -33,6 +33,12 @@ class HighItemsController : public Component {
 
   static void Reflect(TypeBuilder<HighItemsController>& t);
 
+  // The most sky items one piece can carry at once: every coin and power-up
+  // of the pool's controller (sky items hang under the farthest piece).
+  static int MostOnOnePiece();
+  // Readies the sky coins for the magnet (MagnetController::KeepRoomOnCoins).
+  static void KeepRoomOnCoins();
+
   void FixedUpdate() override;
   void ResetAllItems();
   void PlayEffectCoin(GameObject* parent);

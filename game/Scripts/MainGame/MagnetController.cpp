@@ -48,6 +48,22 @@ void MagnetController::FixedUpdate() {
   }
 }
 
+void MagnetController::KeepRoomOnCoins(GameObject* root) {
+  if (!root) return;
+  std::vector<ItemInformation*> items;
+  root->GetComponentsInChildren(items, true);
+  size_t coins = 0;
+  for (ItemInformation* info : items) {
+    if (info->typeItem != TypeItems::coin) continue;
+    GameObject* coin = info->gameObject();
+    coin->ReserveComponents(coin->components().size() + 1);
+    ++coins;
+  }
+  // Any of them may be in flight at once.
+  MoveToMagnet::KeepStorage(coins);
+  if (coins) TypeRegistry::Of<MoveToMagnet>()->PrepareCasts();
+}
+
 void MagnetController::SetupCoins(GameObject* coinSet, GameObject* objectFollow) {
   if (!coinSet) return;
   auto* pull = coinSet->AddComponent<MoveToMagnet>();

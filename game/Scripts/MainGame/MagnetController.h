@@ -30,6 +30,11 @@ class MagnetController : public Component {
   void ResetForReuse() override { oldTime = 0; }
   void SetupCoins(GameObject* coinSet, GameObject* objectFollow);
 
+  // Gives every coin under `root` room for the MoveToMagnet a magnet adds,
+  // and keeps storage for one more MoveToMagnet per coin, so that pulling
+  // coins in a run allocates nothing.
+  static void KeepRoomOnCoins(GameObject* root);
+
  private:
   // The colliders in reach, copied (adding components to coins must not
   // disturb the query's list) into storage kept from one look to the next.

@@ -24,16 +24,19 @@ namespace {
 
 struct FreeList {
   std::vector<void*> blocks;
+  std::size_t made = 0;  // blocks in the list or in use
   FreeList() { blocks.reserve(256); }
   ~FreeList() {
     for (void* p : blocks) ::operator delete(p);
   }
 };
 
-std::vector<void*>& FreeBlocks() {
+FreeList& Free() {
   static FreeList list;
-  return list.blocks;
+  return list;
 }
+
+std::vector<void*>& FreeBlocks() { return Free().blocks; }
 
 }  // namespace
 
@@ -44,7 +47,17 @@ void* MoveToMagnet::operator new(std::size_t size) {
     blocks.pop_back();
     return p;
   }
-  return ::operator new(size);
+  void* p = ::operator new(size);
+  if (size == sizeof(MoveToMagnet)) ++Free().made;
+  return p;
+}
+
+void MoveToMagnet::KeepStorage(std::size_t more) {
+  FreeList& list = Free();
+  list.made += more;
+  // Every block made can come back at once without growing the list.
+  list.blocks.reserve(list.made);
+  for (std::size_t i = 0; i < more; ++i) list.blocks.push_back(::operator new(sizeof(MoveToMagnet)));
 }
 
 void MoveToMagnet::operator delete(void* p, std::size_t size) noexcept {
@@ -58,6 +71,7 @@ void MoveToMagnet::operator delete(void* p, std::size_t size) noexcept {
       return;
     } catch (...) {
     }
+    --Free().made;
   }
   ::operator delete(p);
 }

@@ -26,6 +26,8 @@ class MoveToMagnet : public Component {
   // handed out again instead of going back to the heap.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
+  // Makes storage for `more` of them now, while content loads.
+  static void KeepStorage(std::size_t more);
 
  private:
   bool done_ = false;
