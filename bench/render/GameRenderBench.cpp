@@ -3,8 +3,13 @@
 // fixed seed, ticked at the fixed 1/60 s step of a headless run (so the
 // run is the headless bot's run, drawn), frames not paced.
 //
-//   bench_game_render [--seconds S] [--seed N] [--size WxH] [--shot FILE.png --shot-at S]
+//   bench_game_render [--seconds S] [--seed N] [--size WxH] [--shot FILE.png --shot-at S] [--trace FILE]
 //
+// --seconds is game time, 160 by default: with seed 1 the first 15 s are
+// the intro, login and loading pages and the count-down, then one run that
+// by then has had hoverbike rides, the bonus road, a jetpack flight and a
+// magnet among some 550 coins. --trace writes the run's trace, which is
+// the headless run's of the same seed (`velmora --headless --autoplay`).
 // Without --size it measures 540 x 900 and then 1080 x 1920, each in a
 // process of its own (the game starts once per process). Prints JSON lines
 // per size, for the frames in a run (status play, a flight or a bonus
@@ -70,6 +75,13 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// FILE.ext as FILE-WxH.ext, so that each size keeps its own.
+std::string PerSize(const std::string& file, const std::string& tag) {
+  if (file.empty()) return file;
+  std::filesystem::path p(file);
+  return (p.parent_path() / (p.stem().string() + "-" + tag + p.extension().string())).string();
+}
+
 double Mean(const std::vector<double>& v) {
   double s = 0;
   for (double x : v) s += x;
@@ -126,15 +138,16 @@ bool InRun(StatusGame s) {
 }
 
 struct Args {
-  double seconds = 120;
+  double seconds = 160;  // past the first flights, the bonus road, a jetpack and a magnet
   unsigned long long seed = 1;
   int width = 0, height = 0;
   std::string shot;
   double shotAt = 60;
+  std::string trace;  // the run's trace, to compare with a headless run's
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_game_render [--seconds S] [--seed N] [--size WxH] [--shot FILE --shot-at S]\n");
+  std::fprintf(stderr, "usage: bench_game_render [--seconds S] [--seed N] [--size WxH] [--shot FILE.png --shot-at S] [--trace FILE]\n");
   return 2;
 }
 
@@ -152,6 +165,7 @@ int Measure(const Args& a) {
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
 
+  const std::string tag = std::to_string(a.width) + "x" + std::to_string(a.height);
   // The headless bot's run: its seed, clock, device name and local
   // services, and a fixed step; only the drawing is added.
   RunOptions o;
@@ -161,6 +175,7 @@ int Measure(const Args& a) {
   o.seedGiven = true;
   o.seconds = a.seconds;
   o.dataDir = dir.string();
+  o.traceFile = PerSize(a.trace, tag);
   GameRunner runner;
   std::string error;
   if (!runner.Start(o, error)) {
@@ -181,12 +196,7 @@ int Measure(const Args& a) {
   UiDrawListRenderer::PrerenderIcons();
 
   Group run, pages;
-  std::string tag = std::to_string(a.width) + "x" + std::to_string(a.height);
-  std::string shot;  // the shot's file, named by the size
-  if (!a.shot.empty()) {
-    std::filesystem::path p(a.shot);
-    shot = (p.parent_path() / (p.stem().string() + "-" + tag + p.extension().string())).string();
-  }
+  const std::string shot = PerSize(a.shot, tag);
   bool shotTaken = shot.empty();
   double busiestAt = 0;
   int busiestObjects = -1;
@@ -253,6 +263,8 @@ int main(int argc, char** argv) {
       if (*end) return Usage();
     } else if (k == "--size") {
       if (std::sscanf(v.c_str(), "%dx%d", &a.width, &a.height) != 2 || a.width < 16 || a.height < 16) return Usage();
+    } else if (k == "--trace") {
+      a.trace = v;
     } else if (k == "--shot") {
       a.shot = v;
     } else if (k == "--shot-at") {
