@@ -216,6 +216,8 @@ int Measure(const Args& a) {
     RenderSystem::RenderFrame(size.width, size.height);
     const auto t2 = Clock::now();
     const bool inRun = InRun(Modules::statusGame);
+    // The game asks the window for 60 frames a second; here no frame waits.
+    Screen::targetFrameRate = -1;
     if (!shotTaken && inRun && Time::unscaledTimeAsDouble() >= a.shotAt) {
       shotTaken = true;
       if (!RenderSystem::SaveScreenshot(shot, error)) std::fprintf(stderr, "bench_game_render: %s\n", error.c_str());
