@@ -7,8 +7,9 @@
 //
 // Prints JSON lines: median and 95th-percentile frame time, processor time
 // per frame (all threads, and split into the calling thread and the
-// others) and draw calls per frame at 540 x 900 and
-// 1080 x 1920, and the time from launch to the first frame. Needs a display; without DISPLAY it starts its own Xvfb.
+// others), draw calls and objects drawn, culled and past the fog per frame
+// at 540 x 900 and 1080 x 1920, and the time from launch to the first
+// frame. Needs a display; without DISPLAY it starts its own Xvfb.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -262,7 +263,7 @@ double CpuMs(int who = RUSAGE_SELF) {
 }
 
 struct Result {
-  double median = 0, p95 = 0, drawCalls = 0, objects = 0, culled = 0, cpu = 0, cpuCaller = 0;
+  double median = 0, p95 = 0, drawCalls = 0, objects = 0, culled = 0, fogged = 0, cpu = 0, cpuCaller = 0;
 };
 
 Result Run(int width, int height, int frames, const std::string& shotDir, bool reportLaunch) {
@@ -321,6 +322,7 @@ Result Run(int width, int height, int frames, const std::string& shotDir, bool r
   r.cpuCaller = (CpuMs(RUSAGE_THREAD) - callerStart) / double(frames);
   r.objects = RenderSystem::Stats().objects;
   r.culled = RenderSystem::Stats().culled;
+  r.fogged = RenderSystem::Stats().fogged;
   std::sort(times.begin(), times.end());
   r.median = times[times.size() / 2];
   r.p95 = times[std::min(times.size() - 1, times.size() * 95 / 100)];
@@ -380,6 +382,8 @@ int main(int argc, char** argv) {
     Json("render_frame_cpu_other_threads_" + tag, r.cpu - r.cpuCaller, "ms");
     Json("render_objects_drawn_" + tag, r.objects, "objects/frame");
     Json("render_objects_culled_" + tag, r.culled, "objects/frame");
+    // Of those drawn, the ones wholly past the fog's end, drawn from their shape alone.
+    Json("render_objects_fogged_" + tag, r.fogged, "objects/frame");
   }
   return 0;
 }

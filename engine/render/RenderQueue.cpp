@@ -12,6 +12,10 @@
 
 namespace velmora {
 
+namespace {
+constexpr uint64_t kFoggedKey = uint64_t(1) << 63;
+}  // namespace
+
 CameraView CameraView::From(const Camera& camera, float aspect) {
   CameraView v;
   v.view = camera.ViewMatrix();
@@ -26,6 +30,7 @@ CameraView CameraView::From(const Camera& camera, float aspect) {
   v.cullingMask = uint32_t(camera.cullingMask);
   v.curved = RenderSettings::curvedWorld;
   v.bend = RenderSettings::bend;
+  if (RenderSettings::fog) v.fullFogDepth = RenderSettings::fogEndDistance;
   return v;
 }
 
@@ -71,15 +76,28 @@ void RenderQueue::Build(const CameraView& view, const std::vector<MeshRenderer*>
     item.model = Matrix4x4::TRS(t->position(), t->rotation(), scale);
     Vector3 centre = item.model.MultiplyPoint(mesh->bounds().center());
     float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-    if (!view.SeesSphere(centre, mesh->boundingRadius() * s)) {
+    float radius = mesh->boundingRadius() * s;
+    if (!view.SeesSphere(centre, radius)) {
       ++culled;
       continue;
     }
     item.depth = view.DepthOf(centre);
     item.mesh = mesh;
     item.material = mat;
+    // Slot indices stay far below 2^31, which leaves the top bit for the fog.
     item.key = (uint64_t(mat->SlotIndex()) << 32) | mesh->SlotIndex();
-    (mat->transparent || mat->color.a < 1 ? transparent_ : opaque_).push_back(item);
+    if (mat->transparent || mat->color.a < 1) {
+      transparent_.push_back(item);
+      continue;
+    }
+    // The bend moves points across the view, never in depth, so the
+    // nearest point of the sphere bounds every pixel's fog. The margin
+    // keeps rounding in the fog's sum from leaving a trace of colour.
+    // Past it the material makes no difference: such objects group by
+    // mesh alone.
+    float fullFog = view.fullFogDepth + 1e-3f * std::max(1.0f, std::fabs(view.fullFogDepth));
+    if (item.depth - radius >= fullFog) item.key = kFoggedKey | mesh->SlotIndex();
+    opaque_.push_back(item);
   }
 
   instances.clear();
@@ -102,13 +120,19 @@ void RenderQueue::Build(const CameraView& view, const std::vector<MeshRenderer*>
     runs_.push_back({i, j, opaque_[order_[i]].depth});
     i = j;
   }
-  std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.depth < b.depth; });
+  // Fogged groups after the rest: they are behind it all the same, and the
+  // program changes once.
+  std::sort(runs_.begin(), runs_.end(), [&](const Run& a, const Run& b) {
+    bool fa = opaque_[order_[a.begin]].key & kFoggedKey, fb = opaque_[order_[b.begin]].key & kFoggedKey;
+    return fa != fb ? fb : a.depth < b.depth;
+  });
   for (const Run& run : runs_) {
     DrawBatch b;
     b.mesh = opaque_[order_[run.begin]].mesh;
     b.material = opaque_[order_[run.begin]].material;
     b.firstInstance = uint32_t(instances.size());
     b.instanceCount = run.end - run.begin;
+    b.fogged = (opaque_[order_[run.begin]].key & kFoggedKey) != 0;
     for (uint32_t k = run.begin; k < run.end; ++k) instances.push_back(opaque_[order_[k]].model);
     batches.push_back(b);
   }

@@ -5,7 +5,11 @@
 //
 // Opaque objects are grouped by mesh and material; groups go nearest
 // first and so does each group's list of instances, so the depth test
-// rejects hidden pixels early. Transparent objects are sorted back to
+// rejects hidden pixels early. An opaque object wholly past the depth
+// where the fog hides everything goes into a group by its mesh alone,
+// marked `fogged` and drawn after the other opaque groups: each of its
+// pixels is the fog's colour whatever its light and material, so the
+// renderer draws only its shape. Transparent objects are sorted back to
 // front across all materials, and only neighbours in that order that share
 // a mesh and a material are merged, so blending stays correct.
 //
@@ -13,6 +17,7 @@
 // queue allocates nothing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +45,9 @@ struct CameraView {
   uint32_t cullingMask = 0xffffffffu;
   bool curved = false;
   WorldBend bend;
+  // View depth from which the fog leaves nothing of a surface's own colour
+  // (the fog's end distance); infinite without fog.
+  float fullFogDepth = INFINITY;
 
   static CameraView From(const Camera& camera, float aspect);
   // True when a sphere at worldCenter reaches into the view, after bending.
@@ -54,6 +62,7 @@ struct DrawBatch {
   uint32_t firstInstance = 0;  // into RenderQueue::instances
   uint32_t instanceCount = 0;
   bool transparent = false;
+  bool fogged = false;  // opaque and wholly past the fog's end; `material` is one of several then
 };
 
 class RenderQueue {
@@ -68,7 +77,7 @@ class RenderQueue {
 
  private:
   struct Item {
-    uint64_t key;  // material and mesh
+    uint64_t key;  // material and mesh, or whether fogged and mesh
     float depth;
     const Mesh* mesh;
     const Material* material;

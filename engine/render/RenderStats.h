@@ -9,6 +9,7 @@ struct RenderStats {
   int objects = 0;  // mesh renderers drawn
   int culled = 0;   // mesh renderers outside a camera's view
   int batches = 0;  // instanced mesh draws
+  int fogged = 0;   // of the objects, those drawn past the fog's end from their shape alone
   int triangles = 0;
   int particles = 0;
   int shadows = 0;

@@ -49,6 +49,7 @@ TEST(GlslEs, EveryShaderOfTheRendererIsValidGlslEs300) {
       {"particle", kParticleVertex, "vert"}, {"particle", kParticleFragment, "frag"},
       {"shadow", kShadowVertex, "vert"},     {"shadow", kShadowFragment, "frag"},
       {"ui", kUiVertex, "vert"},             {"ui", kUiFragment, "frag"},
+      {"fogged-mesh", kFoggedVertex, "vert"}, {"fogged-mesh", kFoggedFragment, "frag"},
   };
   for (bool soft : {false, true})
     for (int fog = 0; fog < 3; ++fog) {

@@ -117,6 +117,50 @@ TEST_F(RenderQueueTest, TransparentObjectsGoFarthestFirstAndMergeOnlyNeighbours)
   EXPECT_TRUE(Build().batches.front().transparent);
 }
 
+TEST_F(RenderQueueTest, OpaqueObjectsWhollyPastTheFogsEndGoIntoFoggedGroups) {
+  RenderSettings::fog = true;
+  RenderSettings::fogStartDistance = 20;
+  RenderSettings::fogEndDistance = 50;
+  // The unit box reaches 0.87 from its centre towards the camera.
+  struct Case {
+    Material* mat;
+    float z;
+    bool fogged;
+  } cases[] = {
+      {red_, 10, false},   // near
+      {red_, 50.5f, false},  // its front is still short of the fog's end
+      {red_, 51, true},    {red_, 90, true},  {blue_, 60, true},
+      {glass_, 80, false},  // blended: what is behind must still show through
+  };
+  for (const Case& c : cases) Put(c.mat, {0, 0, c.z});
+  RenderQueue& q = Build();
+  ASSERT_EQ(q.instances.size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    const DrawBatch* found = nullptr;
+    for (const DrawBatch& b : q.batches)
+      for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i)
+        if (Z(q.instances[i]) == c.z) found = &b;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->fogged, c.fogged);
+    if (!c.fogged) {
+      EXPECT_EQ(found->material, c.mat);
+    }
+  }
+  // Near red, then everything past the fog in one group whatever its
+  // material, nearest first, then the glass.
+  ASSERT_EQ(q.batches.size(), 3u);
+  EXPECT_FALSE(q.batches[0].fogged);
+  EXPECT_EQ(q.batches[0].instanceCount, 2u);
+  EXPECT_TRUE(q.batches[1].fogged);
+  ASSERT_EQ(q.batches[1].instanceCount, 3u);
+  const float fogged[] = {51, 60, 90};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Z(q.instances[q.batches[1].firstInstance + k]), fogged[k]);
+
+  RenderSettings::fog = false;
+  for (const DrawBatch& b : Build().batches) EXPECT_FALSE(b.fogged);
+}
+
 TEST_F(RenderQueueTest, CameraSeesOnlyItsLayersAndWhatIsInsideItsView) {
   struct Case {
     Vector3 pos;

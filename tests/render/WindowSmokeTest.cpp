@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TestDisplay.h"
 #include "engine/core/Assets.h"
@@ -452,6 +453,111 @@ TEST_F(WindowSmokeTest, SoftAndFlatBoxesSideBySideGetTheSameLightAndFog) {
   EXPECT_NEAR(a.r, b.r, 0.015f);
   EXPECT_NEAR(a.g, b.g, 0.015f);
   EXPECT_NEAR(a.b, b.b, 0.015f);
+}
+
+TEST_F(WindowSmokeTest, StretchedAndTurnedWedgeIsLitLikeOneBuiltThatTall) {
+  // A sloped face's normal under a scale that is not the same on every
+  // axis: a wedge stretched to twice its height must look like a wedge
+  // made twice as tall, flat and soft, in a straight and a curved world.
+  auto wedge = [](const char* name, float height) {
+    auto m = std::make_unique<Mesh>(name);
+    MeshGenerator::AppendRamp(*m, {}, {2, height, 2});
+    m->MarkChanged();
+    return Assets::Add<Mesh>(name, std::move(m));
+  };
+  Mesh* low = wedge("Low", 1);
+  Mesh* tall = wedge("Tall", 2);
+  TrackCamera();
+  Material* flat = Mat("Flat", {0.8f, 0.7f, 0.3f, 1});
+  Material* soft = Mat("Soft", {0.3f, 0.7f, 0.8f, 1});
+  soft->shading = Shading::soft;
+  GameObject* bender = GameObject::Create("Curved");
+  auto* c = bender->AddComponent<CurvedWorldController>();
+  c->horizontalBend = 3;
+  c->verticalBend = 2;
+  c->horizontalBias = c->verticalBias = 0;
+  for (bool curved : {false, true}) {
+    SCOPED_TRACE(curved ? "curved" : "straight");
+    bender->SetActive(curved);
+    Texture2D pictures[2];
+    for (int k = 0; k < 2; ++k) {
+      std::vector<GameObject*> made;
+      for (int side = -1; side <= 1; side += 2) {
+        GameObject* g = Box(k == 0 ? low : tall, side < 0 ? flat : soft, {side * 2.0f, 0, 8},
+                            k == 0 ? Vector3{1, 2, 1} : Vector3{1, 1, 1});
+        g->transform()->SetEulerAngles({0, side * 35.0f, 0});
+        made.push_back(g);
+      }
+      Frame(pictures[k]);
+      for (GameObject* g : made) DestroyImmediate(g);
+    }
+    KeepShot(curved ? "wedges-curved" : "wedges", pictures[0]);
+    int wedgePixels = 0, off = 0;
+    for (int y = 0; y < pictures[0].height(); ++y)
+      for (int x = 0; x < pictures[0].width(); ++x) {
+        Color a = pictures[0].GetPixel(x, y), b = pictures[1].GetPixel(x, y);
+        wedgePixels += std::fabs(a.b - 0.5f) > 0.1f || std::fabs(a.r - 0.2f) > 0.1f ? 1 : 0;
+        float d = std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+        off += d > 2.5f / 255 ? 1 : 0;
+      }
+    EXPECT_GT(wedgePixels, 2000);
+    EXPECT_EQ(off, 0);
+  }
+}
+
+TEST_F(WindowSmokeTest, WhatLiesPastTheFogsEndLooksTheSameDrawnFromItsShapeAlone) {
+  // Boxes from the near track to far past the fog, flat and soft, in a
+  // curved world. A vertex colour that is not quite opaque keeps a mesh
+  // out of the shape-only path (its alpha must reach the picture), which
+  // gives the same frame drawn the full way to compare with.
+  auto boxWithAlpha = [](const char* name, float alpha) {
+    auto m = std::make_unique<Mesh>(name);
+    PartPlacement p;
+    p.color = {1, 1, 1, alpha};
+    MeshGenerator::AppendBox(*m, p, {1.5f, 3, 1.5f});
+    m->MarkChanged();
+    return Assets::Add<Mesh>(name, std::move(m));
+  };
+  Mesh* opaque = boxWithAlpha("Opaque", 1);
+  Mesh* almost = boxWithAlpha("Almost", 254.0f / 255);
+  TrackCamera();
+  Material* flat = Mat("Flat", {0.9f, 0.3f, 0.2f, 1});
+  Material* soft = Mat("Soft", {0.2f, 0.8f, 0.3f, 1});
+  soft->shading = Shading::soft;
+  soft->emission = {0.1f, 0.1f, 0, 1};
+  std::vector<MeshRenderer*> boxes;
+  for (int i = 0; i < 24; ++i) {
+    // Each a little higher than the one before, so the far ones show.
+    GameObject* g = Box(opaque, i % 2 ? soft : flat, {float(i % 5 - 2) * 2.5f, float(i) * 0.6f, 6.0f + float(i) * 4});
+    g->transform()->SetEulerAngles({0, float(i) * 17, 0});
+    boxes.push_back(g->GetComponent<MeshRenderer>());
+  }
+  GameObject* bender = GameObject::Create("Curved");
+  auto* c = bender->AddComponent<CurvedWorldController>();
+  c->horizontalBend = 0.5f;
+  c->verticalBend = 0.5f;
+  c->horizontalBias = c->verticalBias = 10;
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = {0.95f, 0.6f, 0.9f, 1};
+  RenderSettings::fogStartDistance = 20;
+  RenderSettings::fogEndDistance = 45;
+
+  Texture2D shape, full;
+  Frame(shape);
+  EXPECT_GE(RenderSystem::Stats().fogged, 8);
+  for (MeshRenderer* r : boxes) r->mesh = almost;
+  Frame(full);
+  EXPECT_EQ(RenderSystem::Stats().fogged, 0);
+  KeepShot("past-the-fog", shape);
+  int fogPixels = 0, off = 0;
+  for (int y = 0; y < shape.height(); ++y)
+    for (int x = 0; x < shape.width(); ++x) {
+      Color a = shape.GetPixel(x, y), b = full.GetPixel(x, y);
+      fogPixels += std::fabs(a.r - 0.95f) < 0.01f && std::fabs(a.g - 0.6f) < 0.01f ? 1 : 0;
+      off += a.r != b.r || a.g != b.g || a.b != b.b ? 1 : 0;
+    }
+  EXPECT_GT(fogPixels, 300);
+  EXPECT_EQ(off, 0);
 }
 
 TEST_F(WindowSmokeTest, OneRoundMeshShowsItsFacesWhenFlatAndIsSmoothWhenSoft) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -92,6 +93,48 @@ void Facet(const Mesh& mesh, std::vector<MeshVertex>& out, std::vector<uint32_t>
   }
 }
 
+// The mesh's positions, each once, for drawing its shape alone: vertices
+// that differ only in normal or colour become one. Triangles that name a
+// vertex the mesh lacks are left out. False when a vertex colour is not
+// opaque.
+struct PositionKey {
+  uint32_t x, y, z;  // the coordinates' bits
+  bool operator==(const PositionKey&) const = default;
+};
+struct PositionHash {
+  size_t operator()(const PositionKey& k) const { return (k.x * 73856093u) ^ (k.y * 19349663u) ^ (k.z * 83492791u); }
+};
+
+bool Positions(const Mesh& mesh, std::vector<Vector3>& out, std::vector<uint32_t>& indices) {
+  const uint32_t count = uint32_t(mesh.vertices.size());
+  std::unordered_map<PositionKey, uint32_t, PositionHash> index;
+  std::vector<uint32_t> remap(count, UINT32_MAX);
+  out.clear();
+  indices.clear();
+  indices.reserve(mesh.indices.size());
+  auto place = [&](uint32_t v) {
+    if (remap[v] == UINT32_MAX) {
+      Vector3 p = mesh.vertices[v];
+      PositionKey key;
+      std::memcpy(&key.x, &p.x, 4);
+      std::memcpy(&key.y, &p.y, 4);
+      std::memcpy(&key.z, &p.z, 4);
+      auto [it, fresh] = index.try_emplace(key, uint32_t(out.size()));
+      if (fresh) out.push_back(p);
+      remap[v] = it->second;
+    }
+    return remap[v];
+  };
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t* tri = &mesh.indices[t];
+    if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
+    for (int k = 0; k < 3; ++k) indices.push_back(place(tri[k]));
+  }
+  for (const Color& c : mesh.colors)
+    if (Byte(c.a) != 255) return false;
+  return true;
+}
+
 // How much fog an instance's pixels can meet, as the mesh programs' FOG
 // variants number it.
 enum class FogSpan { none = 0, some = 1, full = 2 };
@@ -151,7 +194,8 @@ bool GlRenderer::Init(std::string& error) {
                                           MeshVariant(kMeshFragment, soft, fog).c_str(), error))
         return false;
     }
-  if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+  if (!foggedProgram_.Build("fogged mesh", kFoggedVertex, kFoggedFragment, error) ||
+      !skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
       !skyBakeProgram_.Build("sky picture", kSkyBakeVertex, kSkyBakeFragment, error) ||
       !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, error) ||
       !shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
@@ -273,6 +317,7 @@ void GlRenderer::Shutdown() {
   skyValid_ = false;
   for (auto& variants : meshPrograms_)
     for (GlProgram& p : variants) p.Destroy();
+  foggedProgram_.Destroy();
   skyProgram_.Destroy();
   skyBakeProgram_.Destroy();
   particleProgram_.Destroy();
@@ -280,9 +325,9 @@ void GlRenderer::Shutdown() {
   uiProgram_.Destroy();
 }
 
-const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, bool faceted) {
+const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, Shape shape) {
   GpuMesh& m = meshes_[mesh.InstanceId()];
-  GpuGeometry& g = faceted ? m.faceted : m.smooth;
+  GpuGeometry& g = shape == Shape::faceted ? m.faceted : shape == Shape::smooth ? m.smooth : m.positions;
   if (g.vao && g.version == mesh.version()) return g;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
@@ -290,23 +335,31 @@ const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, bool faceted
     glGenBuffers(1, &g.ibo);
   }
   std::vector<MeshVertex> v;
-  std::vector<uint32_t> faceIndices;
-  if (faceted)
-    Facet(mesh, v, faceIndices);
-  else
+  std::vector<Vector3> positions;
+  std::vector<uint32_t> ownIndices;
+  if (shape == Shape::faceted)
+    Facet(mesh, v, ownIndices);
+  else if (shape == Shape::smooth)
     Smooth(mesh, v);
-  const std::vector<uint32_t>& indices = faceted ? faceIndices : mesh.indices;
+  else
+    g.opaqueColors = Positions(mesh, positions, ownIndices);
+  const std::vector<uint32_t>& indices = shape == Shape::smooth ? mesh.indices : ownIndices;
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+  if (shape == Shape::positions) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(Vector3)), positions.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<const void*>(24));
+  }
   glBindVertexArray(0);
   g.indexCount = GLsizei(indices.size());
   g.version = mesh.version();
@@ -356,7 +409,7 @@ GlRenderer::GpuTarget* GlRenderer::TargetFor(const RenderTexture& rt, bool creat
 }
 
 void GlRenderer::Delete(GpuMesh& mesh) {
-  for (GpuGeometry* g : {&mesh.smooth, &mesh.faceted}) {
+  for (GpuGeometry* g : {&mesh.smooth, &mesh.faceted, &mesh.positions}) {
     if (!g->vao) continue;
     glDeleteVertexArrays(1, &g->vao);
     glDeleteBuffers(1, &g->vbo);
@@ -459,9 +512,17 @@ void GlRenderer::RenderCamera(Camera& cam, int width, int height, RenderStats& s
   stats.culled += queue_.culled;
   if (!queue_.instances.empty()) {
     // The view goes into each instance's matrix here, once, rather than
-    // into every vertex.
+    // into every vertex, and so does the inverse squared scale of each
+    // axis, in the bottom row the vertex shader does not need.
     modelView_.resize(queue_.instances.size());
-    for (size_t i = 0; i < modelView_.size(); ++i) modelView_[i] = view.view * queue_.instances[i];
+    for (size_t i = 0; i < modelView_.size(); ++i) {
+      Matrix4x4& mv = modelView_[i];
+      mv = view.view * queue_.instances[i];
+      for (int c = 0; c < 3; ++c) {
+        const float* col = &mv.m[c * 4];
+        mv.m[c * 4 + 3] = 1.0f / (col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+      }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     GLsizeiptr bytes = GLsizeiptr(modelView_.size() * sizeof(Matrix4x4));
     // Orphan the old store so the driver need not wait for the last draw.
@@ -499,9 +560,9 @@ void GlRenderer::Submitted(int triangles) {
 void GlRenderer::SetSceneUniforms(const GlProgram& p, const CameraView& view) {
   glUniformMatrix4fv(p.Uniform("uView"), 1, GL_FALSE, view.view.m);
   glUniformMatrix4fv(p.Uniform("uProj"), 1, GL_FALSE, view.projection.m);
-  glUniform1i(p.Uniform("uCurved"), view.curved ? 1 : 0);
-  glUniform4f(p.Uniform("uBend"), view.bend.horizontalBend, view.bend.verticalBend, view.bend.horizontalBias,
-              view.bend.verticalBias);
+  // A straight world is a bend of zero.
+  float across = view.curved ? view.bend.horizontalBend : 0, down = view.curved ? view.bend.verticalBend : 0;
+  glUniform4f(p.Uniform("uBend"), across, down, view.bend.horizontalBias, view.bend.verticalBias);
   Uniform3(p.Uniform("uFogColor"), RenderSettings::fogColor);
   FogLinear fog = FogLinearNow();
   glUniform2f(p.Uniform("uFogLinear"), fog.scale, fog.offset);
@@ -610,14 +671,20 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
     }
     fogParts_.push_back({a, z});
   }
+  foggedProgram_.Use();
+  SetSceneUniforms(foggedProgram_, view);
 
-  const GlProgram* program = nullptr;  // in use
+  const GlProgram* program = &foggedProgram_;  // in use
   GLint uColor = -1, uEmission = -1;
   const Material* current = nullptr;
   auto draw = [&](const DrawBatch& b, uint32_t begin, uint32_t end, FogSpan span) {
     if (begin >= end) return;
     bool soft = b.material->shading == Shading::soft;
-    const GlProgram* wanted = &meshPrograms_[soft ? 1 : 0][int(span)];
+    // Opaque and past the fog's end only the shape counts, unless a vertex
+    // colour would let what is behind show through.
+    const GpuGeometry* shape = !transparent && span == FogSpan::full ? &Upload(*b.mesh, Shape::positions) : nullptr;
+    if (shape && !shape->opaqueColors) shape = nullptr;
+    const GlProgram* wanted = shape ? &foggedProgram_ : &meshPrograms_[soft ? 1 : 0][int(span)];
     if (wanted != program) {
       program = wanted;
       program->Use();
@@ -625,13 +692,13 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
       uEmission = program->Uniform("uEmission");
       current = nullptr;
     }
-    if (b.material != current) {
+    if (b.material != current && !shape) {
       current = b.material;
       Color c = current->color;
       glUniform4f(uColor, c.r, c.g, c.b, c.a);
       Uniform3(uEmission, current->emission);
     }
-    const GpuGeometry& g = Upload(*b.mesh, !soft);
+    const GpuGeometry& g = shape ? *shape : Upload(*b.mesh, soft ? Shape::smooth : Shape::faceted);
     glBindVertexArray(g.vao);
     BindInstanceColumns(instanceVbo_, b.firstInstance + begin);
     int count = int(end - begin);
@@ -639,6 +706,7 @@ void GlRenderer::DrawBatches(const CameraView& view, bool transparent, RenderSta
     Submitted(count * g.indexCount / 3);
     ++stats.drawCalls;
     ++stats.batches;
+    if (shape) stats.fogged += count;
     stats.triangles += count * g.indexCount / 3;
   };
   // The opaque world draws the fog-free parts of all batches first, then

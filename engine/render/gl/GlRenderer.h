@@ -37,12 +37,15 @@ class GlRenderer {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     uint32_t version = 0;
+    bool opaqueColors = true;  // no vertex colour lets the background through
   };
-  // A mesh as uploaded: with its own normals for soft materials, and
-  // faceted (every vertex carrying its triangle's normal) for flat ones;
-  // each made on first use.
+  // A mesh as uploaded: with its own normals for soft materials, faceted
+  // (every vertex carrying its triangle's normal) for flat ones, and as
+  // bare positions, each shared by all the triangles that meet there, for
+  // what lies past the fog's end; each made on first use.
+  enum class Shape { smooth, faceted, positions };
   struct GpuMesh {
-    GpuGeometry smooth, faceted;
+    GpuGeometry smooth, faceted, positions;
   };
   struct GpuTexture {
     GLuint id = 0;
@@ -62,15 +65,15 @@ class GlRenderer {
   void DrawUi(int width, int height, const SpriteBatch& ui, RenderStats& stats);
   void Submitted(int triangles);
   void SetSceneUniforms(const GlProgram& p, const CameraView& view);
-  const GpuGeometry& Upload(const Mesh& mesh, bool faceted);
+  const GpuGeometry& Upload(const Mesh& mesh, Shape shape);
   GLuint TextureFor(const UiTexture& texture);
   GpuTarget* TargetFor(const RenderTexture& target, bool create);
   void Delete(GpuMesh& mesh);
   void SweepDeadResources();
 
   // By shading (flat, soft) and the fog the objects drawn meet (none,
-  // some, only fog).
-  GlProgram meshPrograms_[2][3];
+  // some, only fog); and for the shapes of what lies past the fog's end.
+  GlProgram meshPrograms_[2][3], foggedProgram_;
   GlProgram skyProgram_, skyBakeProgram_, particleProgram_, shadowProgram_, uiProgram_;
   // The sky's colours by azimuth and elevation, drawn again when they change.
   GLuint skyTexture_ = 0, skyFbo_ = 0;

@@ -4,12 +4,11 @@ namespace velmora::GlShaderSources {
 
 // The world bend, in view space, as WorldBend::OffsetAt sums it: what lies
 // ahead of the camera past the bias moves sideways and down with the
-// square of its distance.
+// square of its distance. A straight world has both amounts at zero, so
+// the sum costs no branch (a software rasterizer runs both sides of one).
 #define VELMORA_BEND_GLSL                 \
-  "uniform int uCurved;\n"                \
   "uniform vec4 uBend;\n"                 \
   "vec3 Bend(vec3 v) {\n"                 \
-  "  if (uCurved == 0) return v;\n"       \
   "  float d = -v.z;\n"                   \
   "  float dx = max(0.0, d - uBend.z);\n" \
   "  float dy = max(0.0, d - uBend.w);\n" \
@@ -32,11 +31,15 @@ namespace velmora::GlShaderSources {
 // The mesh programs come in variants. With SOFT defined (after the
 // version line) the mesh's normals light every pixel. Without, the mesh is
 // drawn faceted (each vertex carries its triangle's normal) and each face
-// is lit at its corners, so a pixel only fogs the colour it is given. The
-// instance matrices hold the view already. FOG says how much fog the
-// objects drawn can meet (the fragment shader's concern only): 0 none (all
-// of them nearer than the fog's start), 2 nothing but fog (all past its
-// end: the fog's colour), 1 some.
+// is lit at its corners, so a pixel only fogs the colour it is given. FOG
+// says how much fog the objects drawn can meet (the fragment shader's
+// concern only): 0 none (all of them nearer than the fog's start), 2
+// nothing but fog (all past its end: the fog's colour), 1 some.
+//
+// Each instance brings its model-view matrix as four columns. The matrix
+// is affine, so its bottom row is known and carries the inverse squared
+// scale of the three axes instead, which the normals need: worked out
+// once per object on the processor rather than at every vertex.
 const char* const kMeshVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 aPos;\n"
@@ -59,14 +62,12 @@ const char* const kMeshVertex =
     "#endif\n"
     "out vec4 vColor;\n" VELMORA_BEND_GLSL
     "void main() {\n"
-    "  mat4 modelView = mat4(iM0, iM1, iM2, iM3);\n"
-    "  vec3 v = (modelView * vec4(aPos, 1.0)).xyz;\n"
+    "  mat3 m = mat3(iM0.xyz, iM1.xyz, iM2.xyz);\n"
+    "  vec3 v = m * aPos + iM3.xyz;\n"
     // Normals of a rotated and scaled mesh: R S^-1 n, which is the 3 x 3
     // times n divided by the squared scale of each axis (the view only
     // turns, so it leaves those lengths alone).
-    "  mat3 m = mat3(modelView);\n"
-    "  vec3 inv2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));\n"
-    "  vec3 n = m * (aNormal * inv2);\n"
+    "  vec3 n = m * (aNormal * vec3(iM0.w, iM1.w, iM2.w));\n"
     "  vColor = uColor * aColor;\n"
     "#ifdef SOFT\n"
     "  v = Bend(v);\n"
@@ -74,10 +75,8 @@ const char* const kMeshVertex =
     "#else\n"
     // The bend tilts a surface as it curves it away: the normal goes
     // through the inverse transpose of the bend's slope.
-    "  if (uCurved != 0) {\n"
-    "    float d = -v.z;\n"
-    "    n.z += 0.002 * (uBend.x * max(0.0, d - uBend.z) * n.x - uBend.y * max(0.0, d - uBend.w) * n.y);\n"
-    "  }\n"
+    "  float d = -v.z;\n"
+    "  n.z += 0.002 * (uBend.x * max(0.0, d - uBend.z) * n.x - uBend.y * max(0.0, d - uBend.w) * n.y);\n"
     "  float diffuse = max(dot(normalize(n), -uLightDir), 0.0);\n"
     "  vColor.rgb = vColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;\n"
     "  v = Bend(v);\n"
@@ -118,6 +117,32 @@ const char* const kMeshFragment =
     "  fragColor = vec4(c, vColor.a);\n"
     "#endif\n"
     "}\n";
+
+// What lies wholly past the fog's end is the fog's colour at every pixel,
+// whatever its light, so it is drawn from the positions alone; the rest
+// of the vertex stage is the mesh program's, so its pixels fall where the
+// mesh program would put them. Opaque materials and meshes only, whose
+// vertex colours are all opaque: the alpha written is then 1.
+const char* const kFoggedVertex =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 3) in vec4 iM0;\n"
+    "layout(location = 4) in vec4 iM1;\n"
+    "layout(location = 5) in vec4 iM2;\n"
+    "layout(location = 6) in vec4 iM3;\n"
+    "uniform mat4 uProj;\n" VELMORA_BEND_GLSL
+    "void main() {\n"
+    "  mat3 m = mat3(iM0.xyz, iM1.xyz, iM2.xyz);\n"
+    "  vec3 v = m * aPos + iM3.xyz;\n"
+    "  v = Bend(v);\n"
+    "  gl_Position = uProj * vec4(v, 1.0);\n"
+    "}\n";
+
+const char* const kFoggedFragment =
+    "#version 330 core\n"
+    "uniform vec3 uFogColor;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = vec4(uFogColor, 1.0); }\n";
 
 // The sky's colour for a world direction at azimuth az (radians, turned
 // by the sky's rotation) and elevation e (the direction's height, -1 to 1).

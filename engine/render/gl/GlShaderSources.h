@@ -7,6 +7,8 @@ namespace velmora::GlShaderSources {
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+extern const char* const kFoggedVertex;
+extern const char* const kFoggedFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kSkyBakeVertex;
