@@ -10,15 +10,17 @@ UiTexture UiTexture::Of(const Texture2D& t) {
   return {t.InstanceId(), t.version(), t.width(), t.height(), t.pixels.data(), t.format() == TextureFormat::RGB24};
 }
 
-// Opens a new draw command when the texture or clip changes; false when the
-// clip hides everything.
-bool SpriteBatch::StartCommand(const UiTexture& texture, UiClip& clip) {
+// Opens a new draw command when the texture, the clip or the kind of shape
+// changes; false when the clip hides everything.
+bool SpriteBatch::StartCommand(const UiTexture& texture, uint8_t shapes, UiClip& clip) {
   clip = clips_.empty() ? UiClip{} : clips_.back();
   if (clip.width == 0 || clip.height == 0) return false;
-  if (commands_.empty() || !(commands_.back().texture == texture) || !(commands_.back().clip == clip)) {
+  if (commands_.empty() || !(commands_.back().texture == texture) || !(commands_.back().clip == clip) ||
+      commands_.back().shapes != shapes) {
     UiDrawCommand c;
     c.texture = texture;
     c.clip = clip;
+    c.shapes = shapes;
     c.firstIndex = uint32_t(indices_.size());
     commands_.push_back(c);
   }
@@ -81,7 +83,8 @@ void SpriteBatch::DrawQuad(const UiQuad& q) {
     }
   }
 
-  if (!StartCommand(q.texture, clip)) return;
+  const uint8_t shapes = uint8_t((q.cornerRadius > 0 ? kUiRounded : 0) | (radial ? kUiRadial : 0));
+  if (!StartCommand(q.texture, shapes, clip)) return;
 
   float cx = q.rect.x + q.rect.width * 0.5f, cy = q.rect.y + q.rect.height * 0.5f;
   float hw = q.rect.width * 0.5f, hh = q.rect.height * 0.5f;
@@ -105,7 +108,7 @@ void SpriteBatch::DrawFreeQuad(const UiFreeQuad& q) {
   float amount = q.radial ? Mathf::Clamp01(q.fillAmount) : 1.0f;
   if (q.radial && amount <= 0) return;
   UiClip clip;
-  if (!StartCommand(q.texture, clip)) return;
+  if (!StartCommand(q.texture, q.radial && amount < 1 ? kUiRadial : 0, clip)) return;
   // Local coordinates in the quad's own frame, so that a radial fill turns
   // with a rotated image.
   Vector2 c = (q.corners[0] + q.corners[1] + q.corners[2] + q.corners[3]) * 0.25f;

@@ -87,11 +87,18 @@ struct UiClip {
   bool operator==(const UiClip&) const = default;
 };
 
+// What the pixels of a command's quads need beyond colour and texture:
+// rounded corners, a radial cut. A command holds quads of one kind, so the
+// renderer can draw it with a program that leaves out the sums it does not
+// need (a software rasterizer works out both sides of a branch).
+enum UiShapeBits : uint8_t { kUiRounded = 1, kUiRadial = 2 };
+
 struct UiDrawCommand {
   UiTexture texture;
   UiClip clip;
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
+  uint8_t shapes = 0;  // UiShapeBits
 };
 
 class SpriteBatch {
@@ -114,7 +121,7 @@ class SpriteBatch {
   std::vector<uint32_t> indices_;
   std::vector<UiDrawCommand> commands_;
   std::vector<UiClip> clips_;
-  bool StartCommand(const UiTexture& texture, UiClip& clip);
+  bool StartCommand(const UiTexture& texture, uint8_t shapes, UiClip& clip);
 };
 
 }  // namespace velmora

@@ -48,7 +48,7 @@ TEST(GlslEs, EveryShaderOfTheRendererIsValidGlslEs300) {
       {"sky-bake", kSkyBakeVertex, "vert"},  {"sky-bake", kSkyBakeFragment, "frag"},
       {"particle", kParticleVertex, "vert"}, {"particle", kParticleFragment, "frag"},
       {"shadow", kShadowVertex, "vert"},     {"shadow", kShadowFragment, "frag"},
-      {"ui", kUiVertex, "vert"},             {"ui", kUiFragment, "frag"},
+      {"ui", kUiVertex, "vert"},
       {"fogged-mesh", kFoggedVertex, "vert"}, {"fogged-mesh", kFoggedFragment, "frag"},
   };
   for (bool soft : {false, true})
@@ -57,6 +57,7 @@ TEST(GlslEs, EveryShaderOfTheRendererIsValidGlslEs300) {
       shaders.push_back({name, MeshVariant(kMeshVertex, soft, fog), "vert"});
       shaders.push_back({name, MeshVariant(kMeshFragment, soft, fog), "frag"});
     }
+  for (int v = 0; v < kUiVariants; ++v) shaders.push_back({"ui-" + std::to_string(v), UiVariant(v), "frag"});
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "glsl-es";
   std::filesystem::create_directories(dir);
   for (const Shader& s : shaders) {

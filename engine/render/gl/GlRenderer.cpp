@@ -198,9 +198,12 @@ bool GlRenderer::Init(std::string& error) {
       !skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error) ||
       !skyBakeProgram_.Build("sky picture", kSkyBakeVertex, kSkyBakeFragment, error) ||
       !particleProgram_.Build("particle", kParticleVertex, kParticleFragment, error) ||
-      !shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
-      !uiProgram_.Build("interface", kUiVertex, kUiFragment, error))
+      !shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error))
     return false;
+  for (int v = 0; v < kUiVariants; ++v) {
+    std::string name = "interface (variant " + std::to_string(v) + ")";
+    if (!uiPrograms_[v].Build(name.c_str(), kUiVertex, UiVariant(v).c_str(), error)) return false;
+  }
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -322,7 +325,7 @@ void GlRenderer::Shutdown() {
   skyBakeProgram_.Destroy();
   particleProgram_.Destroy();
   shadowProgram_.Destroy();
-  uiProgram_.Destroy();
+  for (GlProgram& p : uiPrograms_) p.Destroy();
 }
 
 const GlRenderer::GpuGeometry& GlRenderer::Upload(const Mesh& mesh, Shape shape) {
@@ -804,10 +807,6 @@ void GlRenderer::DrawUi(int width, int height, const SpriteBatch& ui, RenderStat
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  uiProgram_.Use();
-  glUniform2f(uiProgram_.Uniform("uScreen"), float(width), float(height));
-  glUniform1i(uiProgram_.Uniform("uTexture"), 0);
-  GLint uTextured = uiProgram_.Uniform("uTextured");
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices().size() * sizeof(UiVertex)), ui.vertices().data(),
@@ -815,6 +814,7 @@ void GlRenderer::DrawUi(int width, int height, const SpriteBatch& ui, RenderStat
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices().size() * 4), ui.indices().data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
+  int uiVariant = -1;
   for (const UiDrawCommand& c : ui.commands()) {
     if (c.indexCount == 0) continue;
     if (c.clip.width >= 0) {
@@ -823,8 +823,16 @@ void GlRenderer::DrawUi(int width, int height, const SpriteBatch& ui, RenderStat
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
+    // The program that does only the sums this command's quads need.
+    const int variant = (c.texture ? 4 : 0) | (c.shapes & (kUiRounded | kUiRadial));
+    if (variant != uiVariant) {
+      uiVariant = variant;
+      const GlProgram& p = uiPrograms_[variant];
+      p.Use();
+      glUniform2f(p.Uniform("uScreen"), float(width), float(height));
+      if (c.texture) glUniform1i(p.Uniform("uTexture"), 0);
+    }
     glBindTexture(GL_TEXTURE_2D, c.texture ? TextureFor(c.texture) : whiteTexture_);
-    glUniform1i(uTextured, c.texture ? 1 : 0);
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(size_t(c.firstIndex) * 4));
     ++stats.drawCalls;

@@ -74,7 +74,8 @@ class GlRenderer {
   // By shading (flat, soft) and the fog the objects drawn meet (none,
   // some, only fog); and for the shapes of what lies past the fog's end.
   GlProgram meshPrograms_[2][3], foggedProgram_;
-  GlProgram skyProgram_, skyBakeProgram_, particleProgram_, shadowProgram_, uiProgram_;
+  GlProgram skyProgram_, skyBakeProgram_, particleProgram_, shadowProgram_;
+  GlProgram uiPrograms_[8];  // GlShaderSources::UiVariant
   // The sky's colours by azimuth and elevation, drawn again when they change.
   GLuint skyTexture_ = 0, skyFbo_ = 0;
   float skyBaked_[13] = {};

@@ -316,28 +316,41 @@ const char* const kUiFragment =
     "in vec4 vShape;\n"
     "in float vSign;\n"
     "uniform sampler2D uTexture;\n"
-    "uniform int uTextured;\n"
     "out vec4 fragColor;\n"
     "void main() {\n"
     "  vec4 c = vColor;\n"
-    "  if (uTextured == 1) c *= texture(uTexture, vUv);\n"
+    "#if TEXTURED\n"
+    "  c *= texture(uTexture, vUv);\n"
+    "#endif\n"
     "  vec2 p = vLocalHalf.xy;\n"
     "  vec2 h = vLocalHalf.zw;\n"
+    "#if ROUNDED\n"
     "  if (vShape.x > 0.0) {\n"
     "    float r = clamp(vShape.x, 0.0, min(h.x, h.y));\n"
     "    vec2 q = abs(p) - (h - vec2(r));\n"
     "    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;\n"
     "    c.a *= clamp(0.5 - d, 0.0, 1.0);\n"
     "  }\n"
+    "#endif\n"
+    "#if RADIAL\n"
     "  if (vShape.y > 0.5) {\n"
     "    float a = atan(p.y, p.x);\n"
     "    float rel = vSign < 0.0 ? vShape.w - a : a - vShape.w;\n"
     "    rel = rel - 6.28318530718 * floor(rel / 6.28318530718);\n"
     "    if (rel > vShape.z * 6.28318530718) discard;\n"
     "  }\n"
+    "#endif\n"
     "  if (c.a <= 0.0) discard;\n"
     "  fragColor = c;\n"
     "}\n";
+
+std::string UiVariant(int variant) {
+  std::string s = kUiFragment;
+  s.insert(s.find('\n') + 1, std::string("#define TEXTURED ") + ((variant & 4) ? "1" : "0") + "\n#define ROUNDED " +
+                                   ((variant & 1) ? "1" : "0") + "\n#define RADIAL " + ((variant & 2) ? "1" : "0") +
+                                   "\n");
+  return s;
+}
 
 std::string MeshVariant(const char* source, bool soft, int fog) {
   std::string s = source;

@@ -25,4 +25,10 @@ extern const char* const kUiFragment;
 // (fog 0), some (1) or nothing but fog (2).
 std::string MeshVariant(const char* source, bool soft, int fog);
 
+// A variant of the interface's fragment shader for a draw command's kind of
+// quads: bit 4 textured, and the command's UiShapeBits (1 rounded corners,
+// 2 a radial cut). Eight in all.
+std::string UiVariant(int variant);
+constexpr int kUiVariants = 8;
+
 }  // namespace velmora::GlShaderSources
