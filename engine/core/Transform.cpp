@@ -1,7 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <utility>
 #include <cstdint>
 
@@ -113,8 +113,11 @@ void Transform::Rotate(Vector3 eulerDegrees) {
     Quaternion q;
   };
   static Turn kept[2] = {{{0, 0, 0}, Quaternion::Euler(0, 0, 0)}, {{0, 0, 0}, Quaternion::Euler(0, 0, 0)}};
-  const uint32_t bits[3] = {std::bit_cast<uint32_t>(eulerDegrees.x), std::bit_cast<uint32_t>(eulerDegrees.y),
-                            std::bit_cast<uint32_t>(eulerDegrees.z)};
+  // Compared by their bits, so a kept turn serves exactly the same angles
+  // (the browser build's library has no std::bit_cast).
+  static_assert(sizeof(Vector3) == sizeof(uint32_t[3]));
+  uint32_t bits[3];
+  std::memcpy(bits, &eulerDegrees, sizeof(bits));
   auto same = [&](const Turn& t) { return t.bits[0] == bits[0] && t.bits[1] == bits[1] && t.bits[2] == bits[2]; };
   if (!same(kept[0])) {
     if (same(kept[1])) {
