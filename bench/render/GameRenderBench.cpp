@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "../../tests/render/TestDisplay.h"
+#include "../common/BenchReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -51,41 +52,16 @@
 extern char** environ;
 
 using namespace velmora;
+using namespace velmora::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Json(const std::string& metric, double value, const char* unit) {
-  std::printf("{\"metric\": \"%s\", \"value\": %.3f, \"unit\": \"%s\"}\n", metric.c_str(), value, unit);
-  std::fflush(stdout);
-}
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double CpuMs(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 // FILE.ext as FILE-WxH.ext, so that each size keeps its own.
 std::string PerSize(const std::string& file, const std::string& tag) {
   if (file.empty()) return file;
   std::filesystem::path p(file);
   return (p.parent_path() / (p.stem().string() + "-" + tag + p.extension().string())).string();
-}
-
-double Mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / double(v.size());
 }
 
 struct Frame {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../../tests/render/TestDisplay.h"
+#include "../common/BenchReport.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -41,28 +42,10 @@
 #include "game/App/RecordingFeed.h"
 
 using namespace velmora;
+using namespace velmora::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void Json(const std::string& metric, double value, const char* unit) {
-  std::printf("{\"metric\": \"%s\", \"value\": %.3f, \"unit\": \"%s\"}\n", metric.c_str(), value, unit);
-  std::fflush(stdout);
-}
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-double Mean(const std::vector<double>& v) {
-  double s = 0;
-  for (double x : v) s += x;
-  return v.empty() ? 0 : s / double(v.size());
-}
 
 // A few hundred coloured boxes, moving, so every frame differs.
 void Scene() {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../tests/render/TestDisplay.h"
+#include "../common/BenchReport.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -45,16 +46,12 @@
 #include "engine/window/Window.h"
 
 using namespace velmora;
+using namespace velmora::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 const auto launch = Clock::now();
-
-void Json(const std::string& metric, double value, const char* unit) {
-  std::printf("{\"metric\": \"%s\", \"value\": %.3f, \"unit\": \"%s\"}\n", metric.c_str(), value, unit);
-  std::fflush(stdout);
-}
 
 Mesh* MakeMesh(const std::string& name, void (*build)(Mesh&)) {
   auto m = std::make_unique<Mesh>(name);
@@ -251,15 +248,6 @@ void DrawHud(int w, int h) {
   timer.fillAmount = 0.7f;
   timer.fillOrigin = 2;
   ui.DrawQuad(timer);
-}
-
-// Processor time of the whole process (this thread and the driver's
-// raster threads), in milliseconds.
-double CpuMs(int who = RUSAGE_SELF) {
-  rusage u{};
-  getrusage(who, &u);
-  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-  return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
 struct Result {
