@@ -100,6 +100,38 @@ std::vector<MemberWatch>& EnabledWatches() {
   return *w;
 }
 
+// A kept list of the live components that match (and that `admit`, when
+// given), found once among all live objects; each member carries the
+// list's bit in `bits`. A list asked for again is the same list.
+int StartWatch(std::vector<MemberWatch>& watches, Engine::ShapeMatch matches, uint32_t Component::*bits,
+               bool (*admit)(const Component*), const char* what) {
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches == matches) return int(i);
+  if (watches.size() >= 32) {
+    LogError(std::string("more than 32 ") + what);
+    std::abort();
+  }
+  MemberWatch w{matches, 1, {}};
+  uint32_t bit = 1u << watches.size();
+  ObjectRegistry::ForEach([&](Object* o) {
+    if (auto* c = dynamic_cast<Component*>(o); c && (!admit || admit(c)) && matches(c)) {
+      w.members.push_back(c);
+      c->*bits |= bit;
+    }
+  });
+  watches.push_back(std::move(w));
+  return int(watches.size() - 1);
+}
+
+void JoinWatches(std::vector<MemberWatch>& watches, Component* c, uint32_t Component::*bits) {
+  for (size_t i = 0; i < watches.size(); ++i)
+    if (watches[i].matches(c)) {
+      watches[i].members.push_back(c);
+      ++watches[i].version;
+      c->*bits |= 1u << i;
+    }
+}
+
 void BumpAllShapes() {
   for (ShapeWatch& w : Watches()) ++w.version;
 }
@@ -354,37 +386,13 @@ uint64_t Engine::ShapeVersion(int watch) {
 }
 
 int Engine::WatchMembers(ShapeMatch matches) {
-  auto& watches = MemberWatches();
-  for (size_t i = 0; i < watches.size(); ++i)
-    if (watches[i].matches == matches) return int(i);
-  if (watches.size() >= 32) {
-    LogError("more than 32 kept component lists");
-    std::abort();
-  }
-  MemberWatch w{matches, 1, {}};
-  uint32_t bit = 1u << watches.size();
-  ObjectRegistry::ForEach([&](Object* o) {
-    if (auto* c = dynamic_cast<Component*>(o); c && matches(c)) {
-      w.members.push_back(c);
-      c->memberOf_ |= bit;
-    }
-  });
-  watches.push_back(std::move(w));
-  return int(watches.size() - 1);
+  return StartWatch(MemberWatches(), matches, &Component::memberOf_, nullptr, "kept component lists");
 }
 
 const std::vector<Component*>& Engine::Members(int watch) { return MemberWatches()[size_t(watch)].members; }
 uint64_t Engine::MembersVersion(int watch) { return MemberWatches()[size_t(watch)].version; }
 
-void Engine::JoinMembers(Component* c) {
-  auto& watches = MemberWatches();
-  for (size_t i = 0; i < watches.size(); ++i)
-    if (watches[i].matches(c)) {
-      watches[i].members.push_back(c);
-      ++watches[i].version;
-      c->memberOf_ |= 1u << i;
-    }
-}
+void Engine::JoinMembers(Component* c) { JoinWatches(MemberWatches(), c, &Component::memberOf_); }
 
 void Engine::ForgetMember(Component* c) {
   auto& watches = MemberWatches();
@@ -398,37 +406,15 @@ void Engine::ForgetMember(Component* c) {
 }
 
 int Engine::WatchEnabled(ShapeMatch matches) {
-  auto& watches = EnabledWatches();
-  for (size_t i = 0; i < watches.size(); ++i)
-    if (watches[i].matches == matches) return int(i);
-  if (watches.size() >= 32) {
-    LogError("more than 32 kept lists of enabled components");
-    std::abort();
-  }
-  MemberWatch w{matches, 1, {}};
-  uint32_t bit = 1u << watches.size();
-  ObjectRegistry::ForEach([&](Object* o) {
-    if (auto* c = dynamic_cast<Component*>(o); c && c->enabledCalled_ && matches(c)) {
-      w.members.push_back(c);
-      c->enabledIn_ |= bit;
-    }
-  });
-  watches.push_back(std::move(w));
-  return int(watches.size() - 1);
+  return StartWatch(
+      EnabledWatches(), matches, &Component::enabledIn_, [](const Component* c) { return c->enabledCalled_; },
+      "kept lists of enabled components");
 }
 
 const std::vector<Component*>& Engine::Enabled(int watch) { return EnabledWatches()[size_t(watch)].members; }
 uint64_t Engine::EnabledVersion(int watch) { return EnabledWatches()[size_t(watch)].version; }
 
-void Engine::JoinEnabled(Component* c) {
-  auto& watches = EnabledWatches();
-  for (size_t i = 0; i < watches.size(); ++i)
-    if (watches[i].matches(c)) {
-      watches[i].members.push_back(c);
-      ++watches[i].version;
-      c->enabledIn_ |= 1u << i;
-    }
-}
+void Engine::JoinEnabled(Component* c) { JoinWatches(EnabledWatches(), c, &Component::enabledIn_); }
 
 void Engine::LeaveEnabled(Component* c) {
   auto& watches = EnabledWatches();
